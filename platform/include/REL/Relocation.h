@@ -1,0 +1,103 @@
+#pragma once
+// Game addresses: the game module, its address data, and typed access to what they name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "REL/Version.h"
+
+// Every boundary with the game's own code uses the Windows x64 convention.
+#if defined(_WIN32)
+#	define GAME_ABI
+#else
+#	define GAME_ABI __attribute__((ms_abi))
+#endif
+
+namespace REL
+{
+	// The game executable mapped in this process.
+	class Module
+	{
+	public:
+		// Located on first use; fatal when it cannot be found.
+		[[nodiscard]] static Module& get();
+
+		[[nodiscard]] std::uintptr_t base() const noexcept { return _base; }
+		[[nodiscard]] std::size_t size() const noexcept { return _size; }
+		[[nodiscard]] const GameVersion& version() const noexcept { return _version; }
+		[[nodiscard]] const std::string& name() const noexcept { return _name; }
+
+		// Tests load a fresh game into the same process.
+		static void reset() noexcept;
+
+	private:
+		std::uintptr_t _base{ 0 };
+		std::size_t _size{ 0 };
+		GameVersion _version{};
+		std::string _name;
+		friend struct ModuleLoader;
+	};
+
+	// The address data of the running version: entry id -> offset from the module base.
+	class IDDatabase
+	{
+	public:
+		[[nodiscard]] static IDDatabase& get();
+		// Fatal "Failed to find the id within the address library: {}" when missing.
+		[[nodiscard]] std::size_t offset(std::uint64_t id) const;
+		[[nodiscard]] bool contains(std::uint64_t id) const noexcept;
+		static void reset() noexcept;
+	};
+
+	class ID
+	{
+	public:
+		constexpr explicit ID(std::uint64_t id) noexcept : _id(id) {}
+		[[nodiscard]] std::uintptr_t address() const { return Module::get().base() + offset(); }
+		[[nodiscard]] std::size_t offset() const { return IDDatabase::get().offset(_id); }
+		[[nodiscard]] constexpr std::uint64_t id() const noexcept { return _id; }
+
+	private:
+		std::uint64_t _id;
+	};
+
+	// The id of one runtime column: 1.5.97 (se) or newer (ae).
+	[[nodiscard]] inline ID RelocationID(std::uint64_t se, std::uint64_t ae)
+	{
+		return ID{ Module::get().version() > kRuntime1597 ? ae : se };
+	}
+
+	// A typed game address. For function types, operator() calls the game with its convention.
+	template <class T>
+	class Relocation
+	{
+	public:
+		explicit Relocation(std::uintptr_t address) noexcept : _address(address) {}
+		explicit Relocation(ID id) : _address(id.address()) {}
+		Relocation(ID id, std::ptrdiff_t offset) :
+			_address(id.address() + static_cast<std::uintptr_t>(offset)) {}
+
+		[[nodiscard]] std::uintptr_t address() const noexcept { return _address; }
+
+		[[nodiscard]] auto get() const noexcept
+		{
+			if constexpr (std::is_pointer_v<T> || std::is_function_v<std::remove_pointer_t<T>>)
+				return reinterpret_cast<T>(_address);
+			else
+				return reinterpret_cast<T*>(_address);
+		}
+
+		template <class... Args>
+		decltype(auto) operator()(Args&&... args) const
+			requires std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>
+		{
+			return get()(std::forward<Args>(args)...);
+		}
+
+	private:
+		std::uintptr_t _address;
+	};
+}
