@@ -1,0 +1,11 @@
+#pragma once
+// The few Windows services the plug-in uses, provided by the host process.
+
+#include <cstdint>
+
+namespace SKSE::WinAPI
+{
+	[[nodiscard]] std::int64_t QueryPerformanceCounter() noexcept;
+	[[nodiscard]] std::int64_t QueryPerformanceFrequency() noexcept;
+	int MessageBox(const char* text, const char* caption) noexcept;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// This is the OS abstraction layer of the host services: plain records and free functions.
+// One implementation per OS sits in platform/os/<os>/; nothing else includes OS headers.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace SKSE::detail::os
+{
+	// Page protection as a set of bits.
+	enum Protection : std::uint32_t
+	{
+		kNone = 0,
+		kRead = 1,
+		kWrite = 2,
+		kExecute = 4,
+		kReadWriteExecute = kRead | kWrite | kExecute,
+	};
+
+	[[nodiscard]] std::size_t PageSize() noexcept;
+
+	// An executable read-write block of `size` bytes whose every byte lies within 2 GB of
+	// [near, near + nearSize). Null when there is no room.
+	[[nodiscard]] void* AllocateNear(std::uintptr_t near, std::size_t nearSize, std::size_t size) noexcept;
+
+	// Runs `write` with [address, address + size) made read-write-execute, then restores each
+	// page's old protection. False, without calling `write`, when the protection cannot change.
+	template <class F>
+	bool WithWritable(std::uintptr_t address, std::size_t size, F&& write);
+
+	// The bytes of one mapped region of the process.
+	struct Mapping
+	{
+		std::uintptr_t begin{ 0 };
+		std::uintptr_t end{ 0 };
+		std::uint32_t protection{ kNone };
+	};
+
+	// The mapped image whose name is `name` (a memory file on Linux, a module on Windows):
+	// its lowest address and the end of its last region. Nullopt when it is not mapped.
+	[[nodiscard]] std::optional<Mapping> FindModule(std::string_view name) noexcept;
+
+	// The user's Documents folder, when it exists.
+	[[nodiscard]] std::optional<std::filesystem::path> DocumentsFolder();
+
+	// The file name of the library or program holding this code, e.g. "Tarsivel.so".
+	[[nodiscard]] std::string OwnFileName();
+
+	// Environment text, empty when unset.
+	[[nodiscard]] std::string Environment(const char* name);
+
+	// A symbol of the host process; null when absent.
+	[[nodiscard]] void* HostSymbol(const char* name) noexcept;
+
+	// Ends the process at once with `code`; no destructors, no atexit handlers.
+	[[noreturn]] void TerminateProcess(int code) noexcept;
+
+	// Monotonic nanoseconds.
+	[[nodiscard]] std::int64_t MonotonicNanoseconds() noexcept;
+
+	// Sets page protection; false on failure.
+	[[nodiscard]] bool Protect(std::uintptr_t address, std::size_t size, std::uint32_t protection) noexcept;
+	// The protection of every page in the range, or nullopt when some page is unmapped.
+	// Writes at most `capacity` regions into `out` and returns how many it wrote.
+	[[nodiscard]] std::optional<std::size_t> QueryProtection(std::uintptr_t address, std::size_t size,
+		Mapping* out, std::size_t capacity) noexcept;
+
+	template <class F>
+	bool WithWritable(std::uintptr_t address, std::size_t size, F&& write)
+	{
+		if (size == 0)
+			return true;
+		// Patches span one or two pages; a few regions are plenty and keep this allocation-free.
+		Mapping regions[8];
+		const auto count = QueryProtection(address, size, regions, std::size(regions));
+		if (!count)
+			return false;
+		if (!Protect(address, size, kReadWriteExecute)) {
+			for (std::size_t i = 0; i < *count; ++i)
+				(void)Protect(regions[i].begin, regions[i].end - regions[i].begin, regions[i].protection);
+			return false;
+		}
+		write();
+		for (std::size_t i = 0; i < *count; ++i)
+			(void)Protect(regions[i].begin, regions[i].end - regions[i].begin, regions[i].protection);
+		return true;
+	}
+}
