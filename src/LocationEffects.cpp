@@ -1,0 +1,61 @@
+// Location effect casting: the health-scaled roll per effect, the castable form
+// types, the caster rule and the effect names.
+
+#include "LocationEffects.h"
+
+#include "Chance.h"
+#include "FloatingText.h"
+#include "FormEditorIDMap.h"
+#include "Settings.h"
+
+namespace Tarsivel
+{
+	bool IsCastable(const RE::TESForm& form) noexcept
+	{
+		switch (form.GetFormType()) {
+		case RE::FormType::Enchantment:
+		case RE::FormType::Spell:
+		case RE::FormType::AlchemyItem:
+			return true;
+		default:
+			return false;
+		}
+	}
+
+	RE::Actor* ChooseCaster(const RE::MagicItem& item, RE::Actor* target, RE::Actor* shooter) noexcept
+	{
+		for (const auto* effect : item.effects) {
+			const auto* base = effect ? effect->baseEffect : nullptr;
+			if (base && base->GetArchetype() != RE::EffectSetting::Archetype::kPeakValueModifier)
+				return shooter ? shooter : target;
+		}
+		return target;
+	}
+
+	void CastLocationEffects(const Settings::LocationRule& rule, RE::Actor* target, RE::Actor* shooter,
+		bool shooterIsPlayer, bool targetIsPlayer, FloatingTextBatch& batch)
+	{
+		const bool nameEffects = Settings::HitEffectNotification &&
+		                         (targetIsPlayer || shooterIsPlayer || Settings::NPCHitNotification);
+		const auto color = targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy;
+
+		for (const auto& effect : rule.effects) {
+			const float factor = HealthChanceFactor(Settings::HPFactor, CapturedHitDamage, target, Settings::HPFactorCap);
+			const int chance = ScaledChance(effect.chance, factor);
+			if (effect.name.empty() || !RollPercent(chance))
+				continue;
+
+			auto* form = LookupFormByEditorID(effect.name);
+			if (!form || !IsCastable(*form))
+				continue;
+			auto* item = static_cast<RE::MagicItem*>(form);
+
+			auto* caster = ChooseCaster(*item, target, shooter);
+			if (auto* magicCaster = caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant))
+				magicCaster->CastSpellImmediate(item, false, target, 1.0F, false, 0.0F, nullptr);
+
+			if (nameEffects)
+				(void)batch.Add(item->GetFullName(), color, rule.FloatingTextSize);
+		}
+	}
+}
