@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "REL/Version.h"
 
@@ -50,6 +51,18 @@ namespace REL
 		[[nodiscard]] std::size_t offset(std::uint64_t id) const;
 		[[nodiscard]] bool contains(std::uint64_t id) const noexcept;
 		static void reset() noexcept;
+
+		// One record of the file: ids ascending.
+		struct Entry
+		{
+			std::uint64_t id;
+			std::uint64_t offset;
+		};
+		[[nodiscard]] std::size_t size() const noexcept { return _entries.size(); }
+
+	private:
+		std::vector<Entry> _entries;
+		friend struct IDDatabaseLoader;
 	};
 
 	class ID
