@@ -1,0 +1,40 @@
+#pragma once
+// The loader's command line.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "REL/Version.h"
+
+namespace host
+{
+	struct Options
+	{
+		REL::GameVersion runtime{ 1, 6, 1170, 0 };
+		bool editor{ false };
+		std::optional<std::filesystem::path> gameDir;    // none: a fresh temporary folder
+		std::optional<std::filesystem::path> documents;  // sets XDG_DOCUMENTS_DIR
+		std::optional<std::filesystem::path> ini;        // copied to Data/SKSE/Plugins/Tarsivel.ini
+		std::optional<std::filesystem::path> plugin;     // none: Tarsivel.so beside the program
+		std::vector<std::uint32_t> messages;             // delivered before the data-loaded message
+		bool refuseListeners{ false };
+		bool offerBranchPool{ true };
+		std::size_t branchPoolSize{ 1 << 16 };
+		bool help{ false };
+	};
+
+	struct ParsedOptions
+	{
+		std::optional<Options> options;
+		std::string error;  // set when options is empty
+	};
+
+	[[nodiscard]] ParsedOptions ParseOptions(const std::vector<std::string>& args);
+	[[nodiscard]] std::string Usage(const std::string& program);
+	// "1.6.1170.0" -> the version; nullopt when malformed.
+	[[nodiscard]] std::optional<REL::GameVersion> ParseVersion(const std::string& text);
+}

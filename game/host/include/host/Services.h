@@ -1,0 +1,32 @@
+#pragma once
+// What the script extender offers a plug-in: the query and load interfaces, messaging, and a
+// branch pool near the game module. One plug-in is loaded at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "SKSE/Interfaces.h"
+
+namespace host
+{
+	struct ServiceOptions
+	{
+		REL::GameVersion runtime;
+		bool editor{ false };
+		bool refuseListeners{ false };
+		bool offerBranchPool{ true };
+		std::size_t branchPoolSize{ 1 << 16 };
+		std::uintptr_t moduleBase{ 0 };  // the branch pool lies within 2 GB of it
+		std::size_t moduleSize{ 0 };
+	};
+
+	// Sets up the interfaces the next plug-in will see.
+	void InitServices(const ServiceOptions& options);
+
+	[[nodiscard]] const SKSE::QueryInterface* GetQueryInterface() noexcept;
+	[[nodiscard]] const SKSE::LoadInterface* GetLoadInterface() noexcept;
+
+	// Sends one message from "SKSE" to every listener registered for that sender.
+	void Dispatch(std::uint32_t type);
+	[[nodiscard]] std::size_t ListenerCount() noexcept;
+}

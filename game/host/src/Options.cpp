@@ -1,0 +1,122 @@
+// Command-line parsing for tarsivel-sim.
+#include "host/Options.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace host
+{
+	namespace
+	{
+		template <class T>
+		std::optional<T> ParseNumber(std::string_view text)
+		{
+			T value{};
+			const auto* end = text.data() + text.size();
+			const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+			if (ec != std::errc{} || ptr != end || text.empty())
+				return std::nullopt;
+			return value;
+		}
+	}
+
+	std::optional<REL::GameVersion> ParseVersion(const std::string& text)
+	{
+		std::uint16_t parts[4]{};
+		std::string_view rest{ text };
+		for (std::size_t i = 0; i < 4; ++i) {
+			const auto dot = rest.find('.');
+			if ((i < 3) == (dot == std::string_view::npos))
+				return std::nullopt;
+			const auto part = ParseNumber<std::uint16_t>(rest.substr(0, dot));
+			if (!part)
+				return std::nullopt;
+			parts[i] = *part;
+			rest.remove_prefix(i < 3 ? dot + 1 : rest.size());
+		}
+		// The host packs build into 12 bits and the rest into 8 or 4.
+		const REL::GameVersion version{ parts[0], parts[1], parts[2], parts[3] };
+		if (REL::GameVersion::Unpack(version.Pack()) != version)
+			return std::nullopt;
+		return version;
+	}
+
+	std::string Usage(const std::string& program)
+	{
+		return fmt::format(
+			"Usage: {} [options]\n"
+			"Runs the simulated game with the script extender and one plug-in.\n"
+			"\n"
+			"  --runtime VERSION   game runtime, four parts (default 1.6.1170.0; e.g. 1.5.97.0)\n"
+			"  --editor            pretend to be the game's editor\n"
+			"  --game-dir DIR      the game folder and working directory (default: a fresh temporary folder)\n"
+			"  --documents DIR     the user's Documents folder (sets XDG_DOCUMENTS_DIR)\n"
+			"  --ini FILE          copied to <game-dir>/Data/SKSE/Plugins/Tarsivel.ini\n"
+			"  --plugin PATH       the plug-in library (default: Tarsivel.so beside this program)\n"
+			"  --message TYPE      also deliver a host message of this type before data-loaded (repeatable)\n"
+			"  --refuse-listeners  refuse every messaging registration\n"
+			"  --branch-pool BYTES size of the host's branch pool (default 65536)\n"
+			"  --no-branch-pool    offer no branch pool\n"
+			"  --help              this text\n",
+			program);
+	}
+
+	ParsedOptions ParseOptions(const std::vector<std::string>& args)
+	{
+		Options options;
+		for (std::size_t i = 0; i < args.size(); ++i) {
+			const auto& arg = args[i];
+			const auto value = [&]() -> const std::string* {
+				return i + 1 < args.size() ? &args[++i] : nullptr;
+			};
+			const auto missing = [&] { return ParsedOptions{ std::nullopt, fmt::format("{} needs a value", arg) }; };
+
+			if (arg == "--help" || arg == "-h") {
+				options.help = true;
+			} else if (arg == "--editor") {
+				options.editor = true;
+			} else if (arg == "--refuse-listeners") {
+				options.refuseListeners = true;
+			} else if (arg == "--no-branch-pool") {
+				options.offerBranchPool = false;
+			} else if (arg == "--runtime") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				const auto version = ParseVersion(*text);
+				if (!version)
+					return { std::nullopt, fmt::format("bad runtime version: {}", *text) };
+				options.runtime = *version;
+			} else if (arg == "--message") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				const auto type = ParseNumber<std::uint32_t>(*text);
+				if (!type)
+					return { std::nullopt, fmt::format("bad message type: {}", *text) };
+				options.messages.push_back(*type);
+			} else if (arg == "--branch-pool") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				const auto size = ParseNumber<std::size_t>(*text);
+				if (!size)
+					return { std::nullopt, fmt::format("bad branch pool size: {}", *text) };
+				options.branchPoolSize = *size;
+			} else if (arg == "--game-dir" || arg == "--documents" || arg == "--ini" || arg == "--plugin") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				auto& target = arg == "--game-dir"  ? options.gameDir :
+				               arg == "--documents" ? options.documents :
+				               arg == "--ini"       ? options.ini :
+				                                      options.plugin;
+				target = std::filesystem::path{ *text };
+			} else {
+				return { std::nullopt, fmt::format("unknown option: {}", arg) };
+			}
+		}
+		return { options, {} };
+	}
+}

@@ -1,0 +1,105 @@
+// The loader's sequence: Documents, game folder, game boot, plug-in query and load, messages.
+#include "host/Run.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "host/Plugin.h"
+#include "host/Services.h"
+
+namespace host
+{
+	namespace fs = std::filesystem;
+
+	namespace
+	{
+		std::optional<fs::path> MakeGameDir(const Options& options, std::ostream& err)
+		{
+			std::error_code error;
+			if (options.gameDir) {
+				fs::create_directories(*options.gameDir, error);
+				if (error) {
+					err << "tarsivel-sim: cannot create " << options.gameDir->string() << ": " << error.message() << '\n';
+					return std::nullopt;
+				}
+				return fs::absolute(*options.gameDir);
+			}
+			auto pattern = (fs::temp_directory_path(error) / "tarsivel-sim-XXXXXX").string();
+			if (!::mkdtemp(pattern.data())) {
+				err << "tarsivel-sim: cannot create a temporary game folder\n";
+				return std::nullopt;
+			}
+			return fs::path{ pattern };
+		}
+
+		bool InstallIni(const fs::path& ini, const fs::path& gameDir, std::ostream& err)
+		{
+			const auto plugins = gameDir / "Data" / "SKSE" / "Plugins";
+			std::error_code error;
+			fs::create_directories(plugins, error);
+			if (!error)
+				fs::copy_file(ini, plugins / "Tarsivel.ini", fs::copy_options::overwrite_existing, error);
+			if (error) {
+				err << "tarsivel-sim: cannot install " << ini.string() << ": " << error.message() << '\n';
+				return false;
+			}
+			return true;
+		}
+	}
+
+	int Run(const Options& options, const fs::path& program, std::ostream& out, std::ostream& err)
+	{
+		// Before anything asks for the Documents folder.
+		if (options.documents)
+			::setenv("XDG_DOCUMENTS_DIR", fs::absolute(*options.documents).c_str(), 1);
+
+		const auto gameDir = MakeGameDir(options, err);
+		if (!gameDir)
+			return kExitSetup;
+		if (options.ini && !InstallIni(*options.ini, *gameDir, err))
+			return kExitSetup;
+
+		// The game module and its address data: pending the simulated world.
+		ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
+			options.offerBranchPool, options.branchPoolSize, 0, 0 };
+		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';
+
+		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / "Tarsivel.so");
+		std::error_code error;
+		fs::current_path(*gameDir, error);
+		if (error) {
+			err << "tarsivel-sim: cannot enter " << gameDir->string() << ": " << error.message() << '\n';
+			return kExitSetup;
+		}
+
+		const auto loaded = OpenPlugin(pluginPath);
+		if (!loaded.plugin) {
+			err << "tarsivel-sim: " << loaded.error << '\n';
+			return kExitSetup;
+		}
+		InitServices(services);
+
+		SKSE::PluginInfo info{ SKSE::PluginInfo::kVersion, nullptr, 0 };
+		const bool accepted = loaded.plugin->query(GetQueryInterface(), &info);
+		if (!accepted) {
+			out << "[host] query: refused\n";
+			out.flush();
+			return kExitOk;
+		}
+		out << "[host] query: accepted " << (info.name ? info.name : "(unnamed)") << " version " << info.version << '\n';
+
+		const bool installed = loaded.plugin->load(GetLoadInterface());
+		out << "[host] load: " << (installed ? "true" : "false") << '\n';
+
+		for (const auto type : options.messages) {
+			Dispatch(type);
+			out << "[host] message " << type << " delivered to " << ListenerCount() << " listener(s)\n";
+		}
+		Dispatch(SKSE::MessagingInterface::kDataLoaded);
+		out << "[host] message " << SKSE::MessagingInterface::kDataLoaded << " delivered to " << ListenerCount() << " listener(s)\n";
+		out.flush();
+		return kExitOk;
+	}
+}
