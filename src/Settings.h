@@ -1,0 +1,247 @@
+#pragma once
+// The configuration: the global options, the location rules with their
+// conditions and effects, and the reading of Tarsivel.ini.
+//
+// Errors are values until the load boundary: the parsing functions report into
+// an ErrorSink (kind, the game's message text, and where in the file), so a
+// checker can list every error of a file through the same code. Load stops at
+// the first error and turns it into the fatal report.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RE/Skyrim.h"
+#include "Utils.h"
+
+namespace Tarsivel
+{
+	class EditorIDMap;
+}
+
+namespace Settings
+{
+	// ---- errors ----
+
+	enum class ErrorKind : std::uint8_t
+	{
+		OldVersion,     // the Version gate
+		InvalidPattern, // a pattern the compiler rejects
+		KeywordFormat,  // a keyword filter without exactly one ':'
+		KeywordType,    // a keyword filter type other than A, E, M, W
+		EffectFormat,   // an Effect value that is not "chance name"
+	};
+
+	// One configuration error. `message` is the text the fatal report shows.
+	// `line` counts from 1; 0 when the place is not a line (a missing key).
+	struct ConfigError
+	{
+		ErrorKind kind{};
+		std::string message;
+		std::string section;
+		std::string key;
+		std::size_t line{ 0 };
+	};
+
+	// Where errors go. Parsing stops once `limit` errors are held.
+	struct ErrorSink
+	{
+		std::vector<ConfigError> errors;
+		std::size_t limit{ std::numeric_limits<std::size_t>::max() };
+
+		[[nodiscard]] bool Full() const noexcept { return errors.size() >= limit; }
+	};
+
+	// The error of one parsed value, before the caller says where it was.
+	struct ValueError
+	{
+		ErrorKind kind{};
+		std::string message;
+	};
+
+	// ---- global options, named after their INI keys ----
+
+	// [Experience]
+	extern bool EnableLocationMultiplier;
+	extern bool EnableDifficultyBonus;
+	extern float ShotDifficultyTimeFactor;
+	extern float ShotDifficultyDistFactor;
+	extern float ShotDifficultyMoveFactor;
+	extern float ShotDifficultyMax;
+	extern float ShotDifficultyReportMin;
+
+	// [Settings]
+	extern bool DebugNotification;
+	extern bool PlayerHitNotification;
+	extern bool PlayerHitSound;
+	extern std::int32_t HitNotificationMode;
+	extern std::int32_t EXPNotificationMode;
+	extern bool HitEffectNotification;
+	extern bool NPCHitNotification;
+	extern bool IgnoreHitboxCheck;
+	extern Pattern LocationExclude;
+	extern Pattern PlayerNodeInclude;
+	extern float HPFactor;  // the INI value / 100
+	extern bool HPFactorCap;
+	extern bool AmplifyEnchantment;
+	extern float FloatingTextOffsetX;
+	extern float FloatingTextOffsetY;
+
+	// ---- keyword filters ----
+
+	// The letter before the colon of a filter.
+	enum class FilterType : std::int32_t
+	{
+		Actor = 0,        // A: the base record's and its race's keywords
+		Armor = 1,        // E: one worn armour item's keywords
+		MagicEffect = 2,  // M: one active effect's base effect keywords
+		Weapon = 3,       // W: the projectile's weapon, or else its ammunition
+	};
+
+	struct FilterTerm
+	{
+		std::string text;
+		bool negated{ false };
+	};
+
+	struct StringFilter
+	{
+		std::vector<FilterTerm> terms;
+		FilterType type{ FilterType::Actor };
+	};
+
+	// One keyword line: it holds when all its filters hold.
+	class StringFilterList
+	{
+	public:
+		std::vector<StringFilter> filters;
+		std::uint32_t typeMask{ 0 };  // bit n: a filter of type n is present
+
+		[[nodiscard]] bool Matches(const RE::Actor* actor, const RE::Projectile* projectile) const;
+
+		[[nodiscard]] bool ActorHasKeywords(const RE::Actor* actor) const;
+		[[nodiscard]] bool ArmorHasKeywords(const RE::Actor* actor) const;
+		[[nodiscard]] bool MagicEffectsHaveKeywords(const RE::Actor* actor) const;
+		[[nodiscard]] bool WeaponHasKeywords(const RE::Projectile* projectile) const;
+
+		[[nodiscard]] bool Has(FilterType type) const noexcept
+		{
+			return (typeMask >> static_cast<std::uint32_t>(type) & 1U) != 0;
+		}
+	};
+
+	// A filter, or the error of a malformed one.
+	struct FilterResult
+	{
+		StringFilter filter;
+		std::optional<ValueError> error;
+	};
+	[[nodiscard]] FilterResult TryCreateFilterFromString(std::string_view text);
+	// Ends the game through the fatal report on a malformed filter.
+	[[nodiscard]] StringFilter CreateFilterFromString(std::string_view text);
+
+	// Parses `line` into one StringFilterList appended to `list`; the first error
+	// is returned and nothing is appended.
+	[[nodiscard]] std::optional<ValueError> TryAppendFilterList(std::vector<StringFilterList>& list, std::string_view line);
+	// Ends the game through the fatal report on a malformed line.
+	void AppendFilterList(std::vector<StringFilterList>& list, std::string_view line);
+
+	// ---- conditions ----
+
+	struct ActorConditions
+	{
+		std::int32_t AmmoType{ 0 };  // 0 any, 1 not a bolt, 2 bolt, other: never with ammunition
+		Pattern EditorID;
+		std::int32_t Sex{ -1 };      // -1 any, 0 male, 1 female
+		std::vector<StringFilterList> KeywordInclude;
+		std::vector<StringFilterList> KeywordExclude;
+		std::vector<Pattern> RaceInclude;
+		std::vector<Pattern> RaceExclude;
+
+		// `actor` may be null (a shooter that is not an actor); `editorIDs` null
+		// means no editor-ID map, which fails a non-empty EditorID.
+		[[nodiscard]] bool Matches(const RE::Actor* actor, const RE::Projectile* projectile,
+			const Tarsivel::EditorIDMap* editorIDs) const;
+		[[nodiscard]] bool Matches(const RE::Actor* actor, const RE::Projectile* projectile,
+			const Tarsivel::EditorIDMap& editorIDs) const
+		{
+			return Matches(actor, projectile, &editorIDs);
+		}
+	};
+
+	// ---- effects ----
+
+	struct LocationEffect
+	{
+		std::string name;       // editor ID of the magic item; empty is never applied
+		std::int32_t chance{ 0 };  // percent
+	};
+
+	// ---- rules ----
+
+	struct LocationRule
+	{
+		bool hasRegexp{ false };
+		bool Continue{ false };
+		float Multiplier{ 1.0F };
+		float Difficulty{ 1.0F };
+		bool Deflect{ false };
+		std::int32_t SuccessChance{ 100 };
+		float SuccessHPFactor{ 0.0F };  // the INI value / 100
+		bool SuccessHPFactorCap{ true };
+		std::int32_t FloatingColorEnemy{ 0xFF8000 };
+		std::int32_t FloatingColorSelf{ 0xFF4040 };
+		std::int32_t FloatingTextSize{ 24 };
+		std::string name;
+		std::string Message;
+		std::string MessageFloating;
+		std::string HitSound;
+		std::string ImpactData;
+		Pattern Regexp;
+		std::vector<LocationEffect> effects;
+		ActorConditions target;
+		ActorConditions shooter;
+		std::string UsePerkCondition;
+		const RE::TESCondition* perkCondition{ nullptr };  // the perk's, not owned
+	};
+
+	// Ordered by the number in the section name.
+	extern std::vector<LocationRule> LocationRules;
+
+	// Parses one Effect value and appends it to the rule's effects; the error, if any.
+	[[nodiscard]] std::optional<ValueError> TryParseLocationEffect(LocationRule& rule, std::string_view text);
+	// Ends the game through the fatal report on a malformed value.
+	void ParseLocationEffect(LocationRule& rule, std::string_view text);
+
+	// ---- value rules of the INI (exposed for tests and the checker) ----
+
+	[[nodiscard]] bool ReadBool(std::optional<std::string_view> text, bool def) noexcept;
+	[[nodiscard]] std::int32_t ReadInt(std::optional<std::string_view> text, std::int32_t def) noexcept;
+	[[nodiscard]] std::optional<std::int32_t> ReadIntStrict(std::optional<std::string_view> text) noexcept;
+	[[nodiscard]] float ReadReal(std::optional<std::string_view> text, float def) noexcept;
+	[[nodiscard]] std::optional<double> ReadRealStrict(std::optional<std::string_view> text) noexcept;
+	// Optional blanks and sign, then digits up to the first other character; none gives 0.
+	[[nodiscard]] std::int32_t ReadLenientInt(std::string_view text) noexcept;
+
+	// ---- loading ----
+
+	// The file the game reads, relative to its working directory.
+	inline constexpr std::string_view kIniPath = "Data/SKSE/Plugins/Tarsivel.ini";
+
+	// Reads an INI text into the options and appends its rules to LocationRules.
+	// Returns when `sink` is full or the text is done.
+	void Parse(std::string_view iniText, ErrorSink& sink);
+
+	// The file's bytes as the game reads them (raw; empty on any failure).
+	[[nodiscard]] std::string ReadIniFile(const char* path);
+
+	// Reads kIniPath; the first error ends the game through the fatal report.
+	void Load();
+
+	// Back to the defaults, rules cleared (for tests).
+	void Reset();
+}
