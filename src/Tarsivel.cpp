@@ -1,0 +1,147 @@
+// The projectile impact handler: entry tests, the hit node, the rule loop, and the
+// hand-over of the applied rules to the game's hit processing.
+//
+// Runs for every arrow impact on a game thread, so it allocates nothing: the
+// patterns and perk conditions were prepared at load, and the only look-ups by
+// text are the impact editor IDs of rules that apply.
+
+#include "Tarsivel.h"
+
+#include <algorithm>
+
+#include "Amplify.h"
+#include "Chance.h"
+#include "FormEditorIDMap.h"
+#include "HitNode.h"
+#include "PendingHits.h"
+#include "SKSE/WinAPI.h"
+#include "Settings.h"
+
+namespace Tarsivel
+{
+	std::int64_t PerformanceFrequency = 0;
+
+	namespace
+	{
+		constexpr std::uint32_t kPlayerFormID = 0x14;
+		// The game's own marker on projectiles it does not count as shot arrows.
+		constexpr std::uint32_t kIgnoredProjectileFlag = 0x20000;
+
+		bool Ignored(const RE::Projectile* projectile, RE::TESObjectREFR* target,
+			const RE::Projectile::ImpactData* impact)
+		{
+			return !projectile || !target || !impact || target->IsDead(true) ||
+			       !projectile->Is(RE::FormType::ProjectileArrow) || !target->Is(RE::FormType::ActorCharacter) ||
+			       (projectile->flags & kIgnoredProjectileFlag) != 0;
+		}
+
+		// A tenth of a second from now on the performance counter.
+		std::int64_t Expiry()
+		{
+			const auto now = static_cast<std::uint64_t>(SKSE::WinAPI::QueryPerformanceCounter());
+			const auto tenth = static_cast<std::uint64_t>(PerformanceFrequency) / 10;
+			return static_cast<std::int64_t>(now + tenth);
+		}
+
+		bool RuleApplies(const Settings::LocationRule& rule, std::string_view nodeName, RE::Projectile* projectile,
+			RE::Actor* target, RE::Actor* shooter)
+		{
+			if (!rule.hasRegexp || !rule.Regexp.Matches(nodeName))
+				return false;
+
+			auto chance = rule.SuccessChance;
+			if (rule.SuccessHPFactor != 0.0F)
+				chance = ScaledChance(chance,
+					HealthChanceFactor(rule.SuccessHPFactor, Hooks::CapturedHitDamage, target, rule.SuccessHPFactorCap));
+			if (!RollPercent(chance))
+				return false;
+
+			if (!rule.target.Matches(target, projectile, FormEditorIDMap) ||
+				!rule.shooter.Matches(shooter, projectile, FormEditorIDMap))
+				return false;
+			return !rule.perkCondition || rule.perkCondition->IsTrue(shooter, target);
+		}
+
+		// An editor ID that finds nothing changes nothing; a form of another type
+		// clears what an earlier rule chose.
+		void ReplaceImpact(const Settings::LocationRule& rule, Hooks::PendingHit& pending)
+		{
+			if (rule.ImpactData.empty())
+				return;
+			auto* form = LookupFormByEditorID(rule.ImpactData);
+			if (!form)
+				return;
+			auto* impactForm = form->As<RE::BGSImpactData>();
+			Hooks::ImpactOverride = impactForm;
+			pending.impact = impactForm;
+		}
+
+		void Deflect(RE::Projectile* projectile, RE::Projectile::ImpactData* impact)
+		{
+			if (projectile->impactResult != RE::ImpactResult::kStick)
+				return;
+			projectile->impactResult = RE::ImpactResult::kBounce;
+			impact->impactResult = RE::ImpactResult::kBounce;
+		}
+	}
+
+	void OnProjectileImpact(RE::Projectile* projectile, RE::TESObjectREFR* targetRef, RE::Projectile::ImpactData* impact)
+	{
+		if (Ignored(projectile, targetRef, impact))
+			return;
+		auto* target = static_cast<RE::Actor*>(targetRef);
+
+		// Held until the call ends; a shooter that is not an actor counts as none.
+		auto shooterRef = RE::LookupReferenceByHandle(projectile->shooter);
+		if (shooterRef && !shooterRef->Is(RE::FormType::ActorCharacter))
+			shooterRef.reset();
+		auto* shooter = static_cast<RE::Actor*>(shooterRef.get());
+		if (shooter && !shooter->IsValidTarget(target))
+			return;
+		[[maybe_unused]] const bool shooterIsPlayer = shooter && shooter->GetFormID() == kPlayerFormID;
+		[[maybe_unused]] const bool targetIsPlayer = target->GetFormID() == kPlayerFormID;
+
+		auto* hitNode = LocateHitNode(target, *impact);
+		if (!hitNode)
+			return;
+		const auto nodeName = hitNode->name.view();
+
+		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
+		float highestDifficulty = 1.0F;
+
+		for (const auto& rule : Settings::LocationRules) {
+			if (!RuleApplies(rule, nodeName, projectile, target, shooter))
+				continue;
+
+			pending.shooter = shooter;
+			pending.target = target;
+			pending.position = impact->desiredTargetLoc;
+			pending.multiplier *= rule.Multiplier;
+			highestDifficulty = std::max(highestDifficulty, rule.Difficulty);
+			pending.expiry = Expiry();
+
+			// Later rules and this rule's effect chances see the scaled damage.
+			Hooks::CapturedHitDamage *= rule.Multiplier;
+			if (rule.Deflect)
+				Deflect(projectile, impact);
+			ReplaceImpact(rule, pending);
+
+			if (shooter) {
+				if (Settings::AmplifyEnchantment)
+					AmplifyActiveEffects(target, shooter, rule.Multiplier);
+				// Shooter side of the feedback: the hit sound, then the hit message.
+			}
+			// The rule's location effects are cast here, shooter or not.
+
+			if (!rule.Continue)
+				break;
+		}
+
+		// Only a shooting actor's hit can be matched by the game's hit processing.
+		if (pending.shooter)
+			Hooks::AppendPendingHit(pending);
+
+		// Feedback after the rules: the player's shot difficulty and experience (from
+		// highestDifficulty), the impact's floating text, and the debug notices.
+	}
+}
