@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "SKSE/SKSE.h"
+#include "Settings.h"
 
 namespace Tarsivel
 {
@@ -174,6 +175,17 @@ namespace Tarsivel
 		args[6].SetNumber(static_cast<double>(playerWeight));
 		args[7].SetBoolean(true);
 		RE::GFxMovie::Invoke(movie, kFloatingTextFunction, nullptr, args, 8);
+	}
+
+	void ShowImpactText(const FloatingTextBatch& batch, RE::Actor* target, const RE::NiPoint3& impactPoint,
+		bool shooterIsPlayer, bool targetIsPlayer)
+	{
+		constexpr std::uint32_t kFirstPerson = 0;
+		const auto* camera = RE::PlayerCamera::GetSingleton();
+		const bool firstPerson = camera && camera->currentState && camera->currentState->id == kFirstPerson;
+		const float playerWeight = shooterIsPlayer || targetIsPlayer ? 100.0F : 50.0F;
+		batch.Show(target, targetIsPlayer && firstPerson ? nullptr : &impactPoint, Settings::FloatingTextOffsetX,
+			Settings::FloatingTextOffsetY, playerWeight, shooterIsPlayer);
 	}
 
 	void PrepareFloatingText(const REL::GameVersion& version)

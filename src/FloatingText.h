@@ -81,6 +81,11 @@ namespace Tarsivel
 	// condition. Ends the process through the fatal report when the heap refuses.
 	void PrepareFloatingText(const REL::GameVersion& version);
 
+	// The handler's last word on an impact: shows `batch` over `target` at the impact
+	// point, or at the default place when the player is struck in first person.
+	void ShowImpactText(const FloatingTextBatch& batch, RE::Actor* target, const RE::NiPoint3& impactPoint,
+		bool shooterIsPlayer, bool targetIsPlayer);
+
 	// Screen scale for a projected depth; `projected` false: no point was projected.
 	[[nodiscard]] double FloatingTextScale(bool projected, float depth) noexcept;
 }

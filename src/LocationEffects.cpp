@@ -6,6 +6,7 @@
 #include "Chance.h"
 #include "FloatingText.h"
 #include "FormEditorIDMap.h"
+#include "PendingHits.h"
 #include "Settings.h"
 
 namespace Tarsivel
@@ -37,10 +38,11 @@ namespace Tarsivel
 	{
 		const bool nameEffects = Settings::HitEffectNotification &&
 		                         (targetIsPlayer || shooterIsPlayer || Settings::NPCHitNotification);
-		const auto color = targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy;
+		const auto color = static_cast<std::uint32_t>(targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy);
+		const auto size = static_cast<std::uint32_t>(rule.FloatingTextSize);
 
 		for (const auto& effect : rule.effects) {
-			const float factor = HealthChanceFactor(Settings::HPFactor, CapturedHitDamage, target, Settings::HPFactorCap);
+			const float factor = HealthChanceFactor(Settings::HPFactor, Hooks::CapturedHitDamage, target, Settings::HPFactorCap);
 			const int chance = ScaledChance(effect.chance, factor);
 			if (effect.name.empty() || !RollPercent(chance))
 				continue;
@@ -55,7 +57,7 @@ namespace Tarsivel
 				magicCaster->CastSpellImmediate(item, false, target, 1.0F, false, 0.0F, nullptr);
 
 			if (nameEffects)
-				(void)batch.Add(item->GetFullName(), color, rule.FloatingTextSize);
+				(void)batch.Add(item->GetFullName(), color, size);
 		}
 	}
 }

@@ -5,7 +5,8 @@
 
 #include <iterator>
 
-#include "RE/Skyrim.h"
+#include "FloatingText.h"
+#include "Settings.h"
 
 namespace Tarsivel
 {
@@ -53,4 +54,49 @@ namespace Tarsivel
 	}
 
 	void PlayHitSound(const char* soundEditorID) { RE::PlaySound(soundEditorID); }
+
+	void PlayRuleHitSound(const Settings::LocationRule& rule, bool shooterIsPlayer, bool targetIsPlayer)
+	{
+		if ((shooterIsPlayer || targetIsPlayer) && !rule.HitSound.empty() &&
+			(shooterIsPlayer || Settings::PlayerHitSound))
+			PlayHitSound(rule.HitSound.c_str());
+	}
+
+	void ShowHitMessage(const Settings::LocationRule& rule, RE::Actor* shooter, bool shooterIsPlayer,
+		bool targetIsPlayer, FloatingTextBatch& batch)
+	{
+		if (!shooterIsPlayer && !targetIsPlayer && !Settings::NPCHitNotification)
+			return;
+		const auto& floating = rule.MessageFloating.empty() ? rule.Message : rule.MessageFloating;
+		if (floating.empty())
+			return;
+
+		const auto mode = Settings::HitNotificationMode;
+		bool hud = mode == 2 || mode == 3;
+		if (mode == 1 || mode == 3) {
+			const bool allowed = targetIsPlayer ? Settings::PlayerHitNotification || shooterIsPlayer
+			                                    : shooterIsPlayer || Settings::NPCHitNotification;
+			const auto color = static_cast<std::uint32_t>(targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy);
+			if (allowed && !batch.Add(floating.c_str(), color, static_cast<std::uint32_t>(rule.FloatingTextSize)))
+				hud = true;
+		}
+
+		// Between two non-player actors the HUD never speaks.
+		if (!hud || rule.Message.empty())
+			return;
+		if (targetIsPlayer && Settings::PlayerHitNotification)
+			NotifyPlayerHit(rule.Message.c_str(), shooter->GetDisplayFullName());
+		else if (shooterIsPlayer)
+			NotifyHitMessage(rule.Message.c_str());
+	}
+
+	void ShowDebugNotices(const char* nodeName, bool shooterIsPlayer, bool targetIsPlayer)
+	{
+		if (!Settings::DebugNotification)
+			return;
+		if (shooterIsPlayer)
+			NotifyArrowHits(nodeName);
+		if (targetIsPlayer)
+			PrintEnemyHits(nodeName);
+	}
 }

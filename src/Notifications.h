@@ -4,8 +4,30 @@
 
 #include <fmt/format.h>
 
+#include "RE/Skyrim.h"
+
+namespace Settings
+{
+	struct LocationRule;
+}
+
 namespace Tarsivel
 {
+	class FloatingTextBatch;
+
+	// ---- the decisions of one impact, by the options ----
+
+	// An applied rule's `HitSound`, for hits that involve the player.
+	void PlayRuleHitSound(const Settings::LocationRule& rule, bool shooterIsPlayer, bool targetIsPlayer);
+	// An applied rule's message: floating text and/or the HUD, by `HitNotificationMode`;
+	// the HUD stands in when the widget cannot be reached. `shooter` is not null.
+	void ShowHitMessage(const Settings::LocationRule& rule, RE::Actor* shooter, bool shooterIsPlayer,
+		bool targetIsPlayer, FloatingTextBatch& batch);
+	// With `DebugNotification` on: which node the arrow was counted on.
+	void ShowDebugNotices(const char* nodeName, bool shooterIsPlayer, bool targetIsPlayer);
+
+	// ---- the channels ----
+
 	// HUD, the rule's `Message` as written, for the player's own hit.
 	void NotifyHitMessage(const char* message);
 	// HUD, "{} by {}": the player was struck by `shooterName`.
