@@ -18,7 +18,7 @@ namespace RE::Offset
 	inline constexpr std::uint64_t kWorldToCameraMatrixSE = 519579;
 	inline constexpr std::uint64_t kWorldToCameraMatrixAE = 406126;
 
-	// Game functions (Windows x64 convention).
+	// Game functions (Windows x64 convention); signatures in GameFunctions.h.
 	inline constexpr std::uint64_t kStringCacheLookup = 910001;
 	inline constexpr std::uint64_t kStringCacheAddRef = 910002;
 	inline constexpr std::uint64_t kStringCacheRelease = 910003;
@@ -42,6 +42,7 @@ namespace RE::Offset
 	inline constexpr std::uint64_t kMovieInvoke = 910054;
 	inline constexpr std::uint64_t kGFxArrayPushBack = 910055;
 	inline constexpr std::uint64_t kGFxObjectRelease = 910056;
+	inline constexpr std::uint64_t kGFxObjectAddRef = 910057;  // copies of managed values
 	inline constexpr std::uint64_t kDebugNotification = 910060;
 	inline constexpr std::uint64_t kPlaySound = 910061;
 	inline constexpr std::uint64_t kConsoleLogAddString = 910062;

@@ -1,0 +1,110 @@
+#pragma once
+// What the game shows and does when asked: menus and their movies, HUD notifications, the
+// console, sounds, instant casts, skill experience, the camera. Each records what it was
+// given so tests can read it back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RE/Skyrim.h"
+
+namespace sim
+{
+	// The floating-text widget's menu name.
+	inline constexpr const char* kWidgetMenu = "Plumetext";
+
+	// Menus registered with the game's user interface by name; GetMenu finds only these.
+	RE::IMenu* OpenMenu(const std::string& name);
+	void CloseMenu(const std::string& name);
+	[[nodiscard]] RE::IMenu* FindOpenMenu(const std::string& name);
+	[[nodiscard]] std::int32_t RefCount(const RE::GRefCountBase* object);
+
+	// A Scaleform value as the movie decoded it at the call.
+	struct Value
+	{
+		RE::GFxValue::ValueType type{ RE::GFxValue::ValueType::kUndefined };
+		bool boolean{ false };
+		double number{ 0.0 };
+		std::string string;
+		std::vector<Value> items;  // arrays
+		friend bool operator==(const Value&, const Value&) = default;
+	};
+	[[nodiscard]] Value Number(double number);
+	[[nodiscard]] Value Boolean(bool boolean);
+	[[nodiscard]] Value String(std::string string);
+	[[nodiscard]] Value Array(std::vector<Value> items);
+
+	struct Invocation
+	{
+		std::string menu;
+		std::string path;
+		std::vector<Value> args;
+		bool hadResult{ false };
+	};
+	[[nodiscard]] std::vector<Invocation> Invocations();
+	// Arrays created by movies and not yet released.
+	[[nodiscard]] std::size_t LiveMovieArrays();
+	[[nodiscard]] std::size_t MovieArraysCreated();
+
+	// HUD notifications. A text still queued is not queued again when drop-if-queued is set.
+	struct Notification
+	{
+		std::string text;
+		bool hadSound{ false };
+		bool dropIfQueued{ false };
+	};
+	[[nodiscard]] std::vector<Notification> Notifications();  // every one queued, in order
+	[[nodiscard]] std::vector<std::string> QueuedNotifications();
+	[[nodiscard]] std::size_t DroppedNotifications();
+	void DrainNotifications();  // the HUD shows what is queued
+
+	[[nodiscard]] std::vector<std::string> ConsoleLines();
+	void SetConsolePresent(bool present);
+
+	// Sounds played: only editor IDs of existing sound forms play.
+	[[nodiscard]] std::vector<std::string> PlayedSounds();
+	[[nodiscard]] std::vector<std::string> UnplayableSounds();
+
+	// One CastSpellImmediate, with every argument.
+	struct Cast
+	{
+		RE::Actor* caster{ nullptr };
+		std::uint32_t source{ 0 };
+		RE::MagicItem* spell{ nullptr };
+		bool noHitEffectArt{ false };
+		RE::TESObjectREFR* target{ nullptr };
+		float effectiveness{ 0.0F };
+		bool hostileEffectivenessOnly{ false };
+		float magnitudeOverride{ 0.0F };
+		RE::Actor* blameActor{ nullptr };
+	};
+	[[nodiscard]] std::vector<Cast> Casts();
+
+	struct ExperienceAward
+	{
+		RE::ActorValue skill{ RE::ActorValue::kNone };
+		float amount{ 0.0F };
+	};
+	[[nodiscard]] std::vector<ExperienceAward> ExperienceAwards();
+	[[nodiscard]] float SkillExperience(RE::ActorValue skill);
+
+	[[nodiscard]] std::size_t ConditionEvaluations();
+
+	// The camera: pose -> the world-to-camera matrix in the image. Yaw turns about +z from +y
+	// towards +x; pitch raises the view. Depth is 0 at `nearPlane`, 1 at `farPlane`.
+	struct CameraPose
+	{
+		RE::NiPoint3 position{ 0.0F, -300.0F, 120.0F };
+		float yawDegrees{ 0.0F };
+		float pitchDegrees{ 0.0F };
+		float fovDegrees{ 75.0F };  // horizontal
+		float aspect{ 16.0F / 9.0F };
+		float nearPlane{ 15.0F };
+		float farPlane{ 10000.0F };
+	};
+	void SetCamera(const CameraPose& pose);
+	[[nodiscard]] const float (&WorldToCameraMatrix())[4][4];
+	void SetCameraState(std::uint32_t id);  // 0: first person
+	void SetPlayerCameraPresent(bool present);
+}

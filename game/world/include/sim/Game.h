@@ -1,0 +1,199 @@
+#pragma once
+// The simulated game: its executable image, its address data, its clock and core services.
+//
+// Boot maps the module image as a memory file (header, code, data; see docs/ARCHITECTURE.md),
+// fills it with a 14-byte jump per game function, the global slots and the machine code of the
+// four functions that hold the hook sites, and publishes their ids in the address data. The
+// game's objects (forms, references, nodes) are laid out as platform/include/RE declares them
+// and live until the next Boot; the game never runs a destructor of them, as it owns them.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "REL/Version.h"
+#include "RE/Skyrim.h"
+
+namespace sim
+{
+	struct State;
+
+	// The four functions that hold the hook sites.
+	enum class Site : std::uint8_t
+	{
+		kDamage,            // lea r11, [rsp + D] with the hit data in R13
+		kImpactData,        // E8 call of the impact-data function
+		kProjectileImpact,  // FF 90 C0 05 00 00: call [rax + 0x5C0], rcx the projectile
+		kHitData,           // E8 call of the hit-data function (rcx context, rdx hit data)
+	};
+	inline constexpr std::size_t kSiteCount = 4;
+
+	struct GameOptions
+	{
+		REL::GameVersion version{ 1, 6, 1170, 0 };
+		std::string moduleName;  // empty: $SKSE_RUNTIME, else "SkyrimSE.exe"
+		// A build of the game whose code holds other bytes (doing the same work) at a site.
+		bool otherDamageSite{ false };
+		bool otherImpactDataSite{ false };
+		bool otherProjectileImpactSite{ false };
+		bool otherHitDataSite{ false };
+	};
+
+	// Bits of Game::DamageSiteMismatch: bit n for general register n (rax 0, rcx 1, rdx 2,
+	// rbx 3, rsp 4, rbp 5, rsi 6, rdi 7, r8..r15 8..15, r11 meaning "not rsp + D"), bit 16 + n
+	// for xmm n. RCX and XMM0 are free for the capture; they are never compared.
+	inline constexpr std::uint32_t kMismatchXmmShift = 16;
+	[[nodiscard]] std::string MismatchText(std::uint32_t mask);
+
+	// One impact record of a projectile.
+	struct ImpactRecord
+	{
+		RE::NiPoint3 point;
+		RE::NiNode* node{ nullptr };  // the node the game reports as struck
+		// The reference struck; the target's handle unless `noCollidee` or `collidee` is set.
+		bool noCollidee{ false };
+		RE::ObjectRefHandle collidee{};
+		RE::ImpactResult result{ RE::ImpactResult::kStick };
+	};
+
+	// One arrow, as the game builds it when it strikes.
+	struct Shot
+	{
+		RE::TESObjectREFR* shooter{ nullptr };  // null: the projectile names no shooter
+		RE::TESObjectREFR* target{ nullptr };
+		RE::TESObjectWEAP* weapon{ nullptr };
+		RE::TESAmmo* ammo{ nullptr };
+		RE::FormType type{ RE::FormType::ProjectileArrow };
+		std::uint32_t flags{ 0 };
+		float livingTime{ 0.5F };
+		float distanceMoved{ 1000.0F };
+		RE::NiPoint3 velocity{ 0.0F, 2000.0F, 0.0F };
+		RE::ImpactResult impactResult{ RE::ImpactResult::kStick };
+		std::vector<ImpactRecord> impacts;  // empty: the projectile has no impact record
+		float damage{ 10.0F };              // the hit data's total damage
+		// The hit position; the first impact's point when not set.
+		bool hitPositionSet{ false };
+		RE::NiPoint3 hitPosition;
+		RE::BGSImpactData* gameImpact{ nullptr };  // what the game's impact-data function answers
+
+		// One impact at `point` on `target`, optionally reporting `node` as struck.
+		[[nodiscard]] static Shot At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point,
+			RE::NiNode* node = nullptr);
+	};
+
+	// The projectile and hit data of a shot that has struck but whose hit is not yet processed.
+	struct Strike
+	{
+		RE::Projectile* projectile{ nullptr };
+		RE::HitData* hit{ nullptr };
+		bool virtualCalled{ false };             // the projectile's 0x5C0 operation ran
+		std::uintptr_t projectileCallResult{ 0 };  // what the projectile-impact function got back
+		RE::ImpactResult resultAtVirtualCall{ RE::ImpactResult::kNone };
+	};
+
+	// What the game ended with for one shot.
+	struct ShotResult
+	{
+		Strike strike;
+		float damageApplied{ 0.0F };                 // taken off the target's health
+		RE::BGSImpactData* impactUsed{ nullptr };    // what the impact-data call answered the game
+		bool hitProcessed{ false };                  // the game's hit-data function ran
+		bool gameImpactFunctionCalled{ false };      // the game's impact-data function itself ran
+		bool impactArgumentsIntact{ true };          // it saw the arguments its caller passed
+		bool hitContextIntact{ true };               // the hit-data function saw its caller's context
+		bool hitResultIntact{ true };                // the hit-data call's caller got its result back
+		RE::ImpactResult projectileImpactResult{ RE::ImpactResult::kNone };
+		RE::ImpactResult impactRecordResult{ RE::ImpactResult::kNone };  // of the first record
+		std::uint32_t damageSiteMismatch{ 0 };
+	};
+
+	class Game
+	{
+	public:
+		// Maps a fresh game; a second Boot in the same process tears the first down.
+		static Game& Boot(const GameOptions& options = {});
+		[[nodiscard]] static Game& Get();
+		[[nodiscard]] static bool Booted() noexcept;
+		// Unmaps the image and drops every object. Boot does this itself.
+		static void Shutdown() noexcept;
+
+		// <gameDir>/Data/SKSE/Plugins/version-a-b-c-d.bin; returns the path written.
+		std::filesystem::path WriteAddressData(const std::filesystem::path& gameDir) const;
+		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
+
+		[[nodiscard]] const REL::GameVersion& Version() const noexcept;
+		[[nodiscard]] const std::string& ModuleName() const noexcept;
+		[[nodiscard]] std::uintptr_t ModuleBase() const noexcept;
+		[[nodiscard]] std::size_t ModuleSize() const noexcept;
+		// Base + offset of a published id; 0 when the id is not published.
+		[[nodiscard]] std::uintptr_t AddressOf(std::uint64_t id) const noexcept;
+		[[nodiscard]] std::uintptr_t FunctionEntry(Site site) const noexcept;
+		[[nodiscard]] std::uintptr_t SiteAddress(Site site) const noexcept;
+		[[nodiscard]] std::uint64_t SiteId(Site site) const noexcept;
+		[[nodiscard]] std::size_t SiteOffset(Site site) const noexcept;
+		// What the site's call reaches before any patch (impact-data and hit-data sites).
+		[[nodiscard]] std::uintptr_t SiteCallTarget(Site site) const noexcept;
+		// Writes bytes into the image whatever its protection (tests patch sites by hand).
+		void PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes);
+		// A stretch of the image's code pages that nothing uses, for tests' own machine code.
+		[[nodiscard]] std::uintptr_t ScratchCode() const noexcept;
+		[[nodiscard]] std::size_t ScratchCodeSize() const noexcept;
+
+		// The performance counter; time moves only when told.
+		[[nodiscard]] std::int64_t Clock() const noexcept;
+		[[nodiscard]] std::int64_t ClockFrequency() const noexcept;
+		void AdvanceClock(std::int64_t ticks) noexcept;
+
+		// The string pool: texts equal ignoring case share one pooled pointer (the first spelling).
+		// Intern counts one reference for the caller; Release drops one.
+		[[nodiscard]] const char* Intern(std::string_view text);
+		void ReleaseString(const char* pooled) noexcept;
+		[[nodiscard]] std::uint32_t StringRefs(const char* pooled) const noexcept;  // 0: not pooled
+		[[nodiscard]] std::size_t PooledStrings() const noexcept;
+		[[nodiscard]] std::size_t StringPoolErrors() const noexcept;  // releases of texts not pooled
+
+		// The game's heap. When refusing, every allocation answers null.
+		void SetHeapRefuses(bool refuses) noexcept;
+		[[nodiscard]] std::size_t HeapLiveBlocks() const noexcept;
+		[[nodiscard]] std::size_t HeapErrors() const noexcept;  // frees of blocks not allocated
+
+		// The editor-ID table; every form built with an editor ID is in it.
+		[[nodiscard]] RE::BSTHashMap<RE::BSFixedString, RE::TESForm*>* EditorIDTable() noexcept;
+		void AddEditorID(RE::TESForm* form, std::string_view editorID);
+		// Drops the table itself: the game then has none (its global slot reads null).
+		void RemoveEditorIDTable() noexcept;
+
+		// References and their handles. A handle lookup counts one reference for the caller.
+		[[nodiscard]] RE::ObjectRefHandle HandleOf(const RE::TESObjectREFR* reference) const noexcept;
+		[[nodiscard]] RE::TESObjectREFR* Resolve(RE::ObjectRefHandle handle) const noexcept;  // uncounted
+		void InvalidateHandle(RE::ObjectRefHandle handle) noexcept;
+		[[nodiscard]] std::uint32_t RefCount(const RE::TESObjectREFR* reference) const noexcept;
+
+		// One arrow, played through the image's machine code as the game does: the damage
+		// function, the projectile-impact function, then the hit-data function, which asks the
+		// impact-data function for the impact. Strike runs the first two, ProcessHit the rest.
+		ShotResult FireArrow(const Shot& shot);
+		Strike StrikeWith(const Shot& shot);
+		ShotResult ProcessHit(const Strike& strike);
+		// The damage function alone, with the hit-data record in R13; returns the mismatch mask.
+		std::uint32_t RunDamageFunction(RE::HitData* hit);
+		[[nodiscard]] std::uint32_t DamageSiteMismatch() const noexcept;  // of the last run
+		[[nodiscard]] std::size_t DamageFunctionRuns() const noexcept;
+
+		[[nodiscard]] State& state() noexcept { return *_state; }
+		[[nodiscard]] const State& state() const noexcept { return *_state; }
+
+		Game(const Game&) = delete;
+		Game& operator=(const Game&) = delete;
+		~Game();
+
+	private:
+		explicit Game(const GameOptions& options);
+		std::unique_ptr<State> _state;
+	};
+}
