@@ -19,13 +19,16 @@ namespace Hooks
 		static constexpr std::size_t kStubSize = 39;
 		static constexpr std::size_t kBufferSize = 4096;
 
+		// The generator's own storage; a base, so that it exists before the generator is built.
+		struct PatchBuffer
+		{
+			alignas(16) std::uint8_t bytes[kBufferSize];
+		};
+
 		// The stub, generated into a buffer of its own; copied into trampoline space and dropped.
-		struct Patch : Xbyak::CodeGenerator
+		struct Patch : private PatchBuffer, Xbyak::CodeGenerator
 		{
 			Patch(std::uintptr_t returnAddress, const REL::GameVersion& version);
-
-		private:
-			alignas(16) std::uint8_t _buffer[kBufferSize];
 		};
 
 		// The displacement of the displaced `lea r11, [rsp + D]`.

@@ -43,7 +43,7 @@ namespace Hooks
 	// entry, call `game` under the queue's mutex with the override in force, clear the override
 	// and purge expired entries. Returns the game's result.
 	std::uintptr_t ProcessHit(RE::TESObjectREFR* aggressor, RE::TESObjectREFR* target, HitDataFunction game,
-		void* context, RE::HitData* hit);
+		void* context, RE::HitData* hit) noexcept;
 
 	// For tests: an empty queue, no override, no captured damage.
 	void ResetPendingHits() noexcept;

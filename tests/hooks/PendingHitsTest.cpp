@@ -1,0 +1,276 @@
+// The pending-hit hand-over: which entry a hit consumes, what the game's call sees, the purge,
+// the mutex held across the call, and the bounded queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "Doubles.h"
+#include "PendingHits.h"
+
+namespace
+{
+	using Hooks::PendingHit;
+
+	RE::Actor Archer;
+	RE::Actor Hunter;
+	RE::Actor Deer;
+	RE::Actor Wolf;
+	RE::BGSImpactData Blood;
+	RE::BGSImpactData Sparks;
+	RE::BGSImpactData Preset;
+
+	constexpr RE::NiPoint3 kPoint{ 10.0F, -20.5F, 300.25F };
+	constexpr std::int64_t kNow = 1'000;
+	constexpr std::int64_t kLater = kNow + 100;
+
+	// What the game's hit-data function saw while it ran.
+	struct GameView
+	{
+		int calls{ 0 };
+		void* context{ nullptr };
+		float damage{ 0.0F };
+		RE::BGSImpactData* impact{ nullptr };
+	};
+	GameView Seen;
+	void (*DuringGameCall)() = nullptr;
+
+	std::uintptr_t GAME_ABI GameHitData(void* context, RE::HitData* hit)
+	{
+		++Seen.calls;
+		Seen.context = context;
+		Seen.damage = hit->totalDamage;
+		Seen.impact = Hooks::ImpactOverride;
+		if (DuringGameCall)
+			DuringGameCall();
+		return reinterpret_cast<std::uintptr_t>(context) + 1;
+	}
+
+	PendingHit Entry(RE::Actor* shooter, RE::Actor* target, RE::NiPoint3 position, float multiplier = 1.5F,
+		RE::BGSImpactData* impact = &Blood, std::int64_t expiry = kLater)
+	{
+		return { shooter, target, position, multiplier, impact, expiry };
+	}
+
+	class PendingHits : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Hooks::ResetPendingHits();
+			test::SetCounter(kNow);
+			Seen = {};
+			DuringGameCall = nullptr;
+		}
+
+		// One hit processed the way the hook does once its references are resolved.
+		std::uintptr_t Hit(RE::TESObjectREFR* aggressor, RE::TESObjectREFR* target, RE::NiPoint3 position,
+			float damage = 40.0F)
+		{
+			RE::HitData hit{};
+			hit.hitPosition = position;
+			hit.totalDamage = damage;
+			const auto result = Hooks::ProcessHit(aggressor, target, &GameHitData, &_context, &hit);
+			_damageAfter = hit.totalDamage;
+			return result;
+		}
+
+		int _context{ 0 };
+		float _damageAfter{ 0.0F };
+	};
+
+	std::vector<float> Multipliers()
+	{
+		std::vector<float> out;
+		for (const auto& e : Hooks::PendingHitsSnapshot())
+			out.push_back(e.multiplier);
+		return out;
+	}
+
+	struct MatchCase
+	{
+		const char* name;
+		RE::TESObjectREFR* aggressor;
+		RE::TESObjectREFR* target;
+		RE::NiPoint3 entryPosition;
+		RE::NiPoint3 hitPosition;
+		bool consumed;
+	};
+
+	class Match : public PendingHits, public ::testing::WithParamInterface<MatchCase>
+	{};
+
+	TEST_P(Match, ConsumesOnlyTheSameShooterTargetAndExactPosition)
+	{
+		const auto& c = GetParam();
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, c.entryPosition));
+		Hooks::ImpactOverride = &Preset;  // as left by the impact handler
+
+		EXPECT_EQ(Hit(c.aggressor, c.target, c.hitPosition), reinterpret_cast<std::uintptr_t>(&_context) + 1);
+
+		EXPECT_EQ(Seen.calls, 1);
+		EXPECT_EQ(Seen.context, &_context);
+		EXPECT_EQ(Seen.damage, c.consumed ? 60.0F : 40.0F);
+		EXPECT_EQ(_damageAfter, Seen.damage);
+		EXPECT_EQ(Seen.impact, c.consumed ? &Blood : &Preset);
+		EXPECT_EQ(Hooks::ImpactOverride, nullptr);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), c.consumed ? 0u : 1u);
+	}
+
+	const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+	INSTANTIATE_TEST_SUITE_P(PendingHits, Match,
+		::testing::Values(
+			MatchCase{ "same_hit", &Archer, &Deer, kPoint, kPoint, true },
+			MatchCase{ "signed_zero_compares_equal", &Archer, &Deer, { 0.0F, 1.0F, 2.0F }, { -0.0F, 1.0F, 2.0F }, true },
+			MatchCase{ "other_shooter", &Hunter, &Deer, kPoint, kPoint, false },
+			MatchCase{ "other_target", &Archer, &Wolf, kPoint, kPoint, false },
+			MatchCase{ "shooter_and_target_swapped", &Deer, &Archer, kPoint, kPoint, false },
+			MatchCase{ "x_one_ulp_off", &Archer, &Deer, kPoint, { std::nextafter(kPoint.x, 11.0F), kPoint.y, kPoint.z }, false },
+			MatchCase{ "y_off", &Archer, &Deer, kPoint, { kPoint.x, -20.0F, kPoint.z }, false },
+			MatchCase{ "z_off", &Archer, &Deer, kPoint, { kPoint.x, kPoint.y, 300.0F }, false },
+			MatchCase{ "nan_never_matches", &Archer, &Deer, { kNaN, 1.0F, 2.0F }, { kNaN, 1.0F, 2.0F }, false },
+			MatchCase{ "empty_aggressor_handle", nullptr, &Deer, kPoint, kPoint, false }),
+		[](const auto& p) { return std::string{ p.param.name }; });
+
+	TEST_F(PendingHits, TwoArrowsAtOnePointAreConsumedOldestFirst)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F, &Blood));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 3.0F, &Sparks));
+
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Seen.damage, 80.0F);
+		EXPECT_EQ(Seen.impact, &Blood);
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Seen.damage, 120.0F);
+		EXPECT_EQ(Seen.impact, &Sparks);
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+
+	TEST_F(PendingHits, ConsumingKeepsTheOthersInOrder)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, 1.0F));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
+		Hooks::AppendPendingHit(Entry(&Hunter, &Deer, kPoint, 3.0F));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 4.0F));
+
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Multipliers(), (std::vector<float>{ 1.0F, 3.0F, 4.0F }));
+	}
+
+	TEST_F(PendingHits, AtMostOneEntryPerHit)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Seen.damage, 80.0F);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u);
+	}
+
+	TEST_F(PendingHits, AnExpiredEntryIsStillConsumed)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F, &Sparks, kNow - 500));
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Seen.damage, 80.0F);
+		EXPECT_EQ(Seen.impact, &Sparks);
+	}
+
+	TEST_F(PendingHits, AConsumedNullImpactClearsTheOverrideForTheCall)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F, nullptr));
+		Hooks::ImpactOverride = &Preset;
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Seen.impact, nullptr);
+	}
+
+	TEST_F(PendingHits, DamageIsTheFloatProductWithTheMultiplier)
+	{
+		struct Case
+		{
+			float multiplier;
+			float damage;
+			float expected;
+		};
+		for (const auto& c : { Case{ 0.0F, 40.0F, 0.0F }, Case{ 3.0F, 40.0F, 120.0F }, Case{ 0.1F, 3.0F, 0.1F * 3.0F },
+				 Case{ 2.0F, -5.0F, -10.0F }, Case{ 1e30F, 1e30F, std::numeric_limits<float>::infinity() } }) {
+			Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, c.multiplier));
+			Hit(&Archer, &Deer, kPoint, c.damage);
+			EXPECT_EQ(_damageAfter, c.expected) << c.multiplier << " x " << c.damage;
+		}
+	}
+
+	TEST_F(PendingHits, AMismatchedEntryWaitsForThePurgeAtItsExpiry)
+	{
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F, &Blood, kNow + 50));
+		const RE::NiPoint3 elsewhere{ 0.0F, 0.0F, 0.0F };
+
+		Hit(&Archer, &Deer, elsewhere);
+		EXPECT_EQ(Seen.damage, 40.0F);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u);
+
+		test::SetCounter(kNow + 49);
+		Hit(&Hunter, &Wolf, elsewhere);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u);
+
+		test::SetCounter(kNow + 50);  // expiry <= now
+		Hit(&Hunter, &Wolf, elsewhere);
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+
+	TEST_F(PendingHits, PurgeKeepsTheUnexpiredInOrder)
+	{
+		// The counter is compared unsigned: a negative expiry is one that wrapped and lies ahead.
+		const std::int64_t expiries[] = { kNow + 1, kNow - 1, -1, kNow, kNow + 7, std::numeric_limits<std::int64_t>::min(), 0 };
+		float tag = 0.0F;
+		for (const auto expiry : expiries)
+			Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, tag++, &Blood, expiry));
+
+		Hit(&Hunter, &Deer, kPoint);
+		EXPECT_EQ(Multipliers(), (std::vector<float>{ 0.0F, 2.0F, 4.0F, 5.0F }));
+	}
+
+	TEST_F(PendingHits, TheQueueStaysLockedThroughTheGameCall)
+	{
+		static std::atomic<bool> appended;
+		static std::thread other;
+		appended = false;
+		DuringGameCall = [] {
+			other = std::thread([] {
+				Hooks::AppendPendingHit(Entry(&Hunter, &Wolf, kPoint, 9.0F));
+				appended = true;
+			});
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			EXPECT_FALSE(appended.load()) << "another thread appended while the game handled the hit";
+		};
+		Hit(&Archer, &Deer, kPoint);
+		other.join();
+		EXPECT_TRUE(appended.load());
+		EXPECT_EQ(Multipliers(), (std::vector<float>{ 9.0F }));
+	}
+
+	TEST_F(PendingHits, AnAppendFromInsideTheGameCallOnTheSameThreadDoesNotDeadlock)
+	{
+		DuringGameCall = [] { Hooks::AppendPendingHit(Entry(&Hunter, &Wolf, kPoint, 7.0F)); };
+		Hit(&Archer, &Deer, kPoint);
+		EXPECT_EQ(Multipliers(), (std::vector<float>{ 7.0F }));
+	}
+
+	TEST_F(PendingHits, AFullQueueDropsItsOldestEntry)
+	{
+		for (std::size_t i = 0; i <= Hooks::kPendingHitCapacity; ++i)
+			Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, static_cast<float>(i)));
+		const auto queue = Multipliers();
+		ASSERT_EQ(queue.size(), Hooks::kPendingHitCapacity);
+		EXPECT_EQ(queue.front(), 1.0F);
+		EXPECT_EQ(queue.back(), static_cast<float>(Hooks::kPendingHitCapacity));
+	}
+
+	TEST_F(PendingHits, AnEntryWithoutAShooterIsNotQueued)
+	{
+		Hooks::AppendPendingHit(Entry(nullptr, &Deer, kPoint));
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+}
