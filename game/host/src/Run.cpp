@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "host/Game.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
 
@@ -61,9 +62,13 @@ namespace host
 		if (options.ini && !InstallIni(*options.ini, *gameDir, err))
 			return kExitSetup;
 
-		// The game module and its address data: pending the simulated world.
-		ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
-			options.offerBranchPool, options.branchPoolSize, 0, 0 };
+		const auto game = BootGame(options.runtime, *gameDir);
+		if (!game.module) {
+			err << "tarsivel-sim: cannot boot the game: " << game.error << '\n';
+			return kExitSetup;
+		}
+		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
+			options.offerBranchPool, options.branchPoolSize, game.module->base, game.module->size };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';
 
 		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / "Tarsivel.so");
