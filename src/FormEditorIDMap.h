@@ -50,6 +50,7 @@ namespace Tarsivel
 		std::vector<Slot> _slots;
 		std::vector<char> _arena;
 		std::size_t _size{ 0 };
+		unsigned _shift{ 64 };  // 64 - log2(slot count): the hash keeps the top bits
 	};
 
 	// Empty from load until the data-loaded message; only InitFormEditorIDMap adds to it.

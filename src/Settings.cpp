@@ -1,0 +1,179 @@
+// The global options and the load sequence of Tarsivel.ini: read the file, gate
+// on the version, read [Experience] and [Settings], then build the rules.
+
+#include "Settings.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "SKSE/Fatal.h"
+#include "SettingsIni.h"
+
+namespace Settings
+{
+	bool EnableLocationMultiplier = true;
+	bool EnableDifficultyBonus = true;
+	float ShotDifficultyTimeFactor = 1.0F;
+	float ShotDifficultyDistFactor = 1.0F;
+	float ShotDifficultyMoveFactor = 1.0F;
+	float ShotDifficultyMax = 15.0F;
+	float ShotDifficultyReportMin = 1.1F;
+
+	bool DebugNotification = true;
+	bool PlayerHitNotification = true;
+	bool PlayerHitSound = true;
+	std::int32_t HitNotificationMode = 1;
+	std::int32_t EXPNotificationMode = 2;
+	bool HitEffectNotification = true;
+	bool NPCHitNotification = false;
+	bool IgnoreHitboxCheck = false;
+	Pattern LocationExclude;
+	Pattern PlayerNodeInclude = Pattern::Compile(".*");
+	float HPFactor = 0.25F;
+	bool HPFactorCap = true;
+	bool AmplifyEnchantment = true;
+	float FloatingTextOffsetX = 0.0F;
+	float FloatingTextOffsetY = 0.04F;
+
+	std::vector<LocationRule> LocationRules;
+
+	namespace
+	{
+		constexpr std::string_view kOldVersionMessage =
+			"You are using an old version of the INI file. Please download the new version or read the mod "
+			"description page on how to upgrade the INI to the new version before continuing.";
+
+		using detail::FirstValue;
+		using detail::IniSource;
+
+		// False (and an error) when the file is not of the current layout.
+		bool PassesVersionGate(const IniSource& source)
+		{
+			const auto major = ReadIntStrict(FirstValue(source.ini, "Version", "Major"));
+			if (major && *major >= 2)
+				return true;
+			source.Report(ValueError{ ErrorKind::OldVersion, std::string(kOldVersionMessage) }, "Version", "Major");
+			return false;
+		}
+
+		void ReadExperience(const CSimpleIniA& ini)
+		{
+			const auto value = [&](const char* key) { return FirstValue(ini, "Experience", key); };
+			EnableLocationMultiplier = ReadBool(value("EnableLocationMultiplier"), EnableLocationMultiplier);
+			EnableDifficultyBonus = ReadBool(value("EnableDifficultyBonus"), EnableDifficultyBonus);
+			ShotDifficultyTimeFactor = ReadReal(value("ShotDifficultyTimeFactor"), ShotDifficultyTimeFactor);
+			ShotDifficultyDistFactor = ReadReal(value("ShotDifficultyDistFactor"), ShotDifficultyDistFactor);
+			ShotDifficultyMoveFactor = ReadReal(value("ShotDifficultyMoveFactor"), ShotDifficultyMoveFactor);
+			ShotDifficultyMax = ReadReal(value("ShotDifficultyMax"), ShotDifficultyMax);
+			ShotDifficultyReportMin = ReadReal(value("ShotDifficultyReportMin"), ShotDifficultyReportMin);
+		}
+
+		// A node pattern of [Settings]; an invalid one keeps `current` and is reported.
+		bool ReadNodePattern(const IniSource& source, const char* key, std::string_view def, Pattern& current)
+		{
+			const auto text = FirstValue(source.ini, "Settings", key).value_or(def);
+			auto r = TryCreateRegex(text);
+			if (r.error)
+				return source.Report(ValueError{ ErrorKind::InvalidPattern, PatternErrorMessage(*r.error) }, "Settings", key);
+			current = std::move(r.pattern);
+			return false;
+		}
+
+		// False when the sink is full.
+		bool ReadSettings(const IniSource& source)
+		{
+			const auto value = [&](const char* key) { return FirstValue(source.ini, "Settings", key); };
+			DebugNotification = ReadBool(value("DebugNotification"), DebugNotification);
+			PlayerHitNotification = ReadBool(value("PlayerHitNotification"), PlayerHitNotification);
+			PlayerHitSound = ReadBool(value("PlayerHitSound"), PlayerHitSound);
+			HitNotificationMode = ReadInt(value("HitNotificationMode"), HitNotificationMode);
+			EXPNotificationMode = ReadInt(value("EXPNotificationMode"), EXPNotificationMode);
+			HitEffectNotification = ReadBool(value("HitEffectNotification"), HitEffectNotification);
+			NPCHitNotification = ReadBool(value("NPCHitNotification"), NPCHitNotification);
+			IgnoreHitboxCheck = ReadBool(value("IgnoreHitboxCheck"), IgnoreHitboxCheck);
+			if (ReadNodePattern(source, "LocationExclude", "", LocationExclude))
+				return false;
+			if (ReadNodePattern(source, "PlayerNodeInclude", ".*", PlayerNodeInclude))
+				return false;
+			HPFactor = static_cast<float>(ReadRealStrict(value("HPFactor")).value_or(25.0)) / 100.0F;
+			HPFactorCap = ReadBool(value("HPFactorCap"), HPFactorCap);
+			AmplifyEnchantment = ReadBool(value("AmplifyEnchantment"), AmplifyEnchantment);
+			FloatingTextOffsetX = ReadReal(value("FloatingTextOffsetX"), FloatingTextOffsetX);
+			FloatingTextOffsetY = ReadReal(value("FloatingTextOffsetY"), FloatingTextOffsetY);
+			return true;
+		}
+	}
+
+	void Parse(std::string_view iniText, ErrorSink& sink)
+	{
+		if (sink.Full())
+			return;
+		CSimpleIniA ini;
+		ini.SetUnicode(true);
+		ini.SetMultiKey(true);
+		ini.SetMultiLine(false);
+		// A failed parse leaves fewer entries, which the version gate then judges.
+		(void)ini.LoadData(iniText.data(), iniText.size());
+
+		const IniSource source{ ini, iniText, sink };
+		// Nothing further is read from a file of the old layout.
+		if (!PassesVersionGate(source))
+			return;
+		ReadExperience(ini);
+		if (!ReadSettings(source))
+			return;
+		detail::BuildRules(source);
+	}
+
+	std::string ReadIniFile(const char* path)
+	{
+		std::string bytes;
+		const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+		if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+			return bytes;
+		const long size = std::ftell(file.get());
+		if (size < 1 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+			return bytes;
+		// size + 1: the reader is handed a terminated buffer.
+		bytes.resize(static_cast<std::size_t>(size));
+		if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+			bytes.clear();
+		return bytes;
+	}
+
+	void Load()
+	{
+		ErrorSink sink;
+		sink.limit = 1;
+		Parse(ReadIniFile(kIniPath.data()), sink);
+		if (!sink.errors.empty())
+			SKSE::stl::report_and_fail(sink.errors.front().message);
+	}
+
+	void Reset()
+	{
+		EnableLocationMultiplier = true;
+		EnableDifficultyBonus = true;
+		ShotDifficultyTimeFactor = 1.0F;
+		ShotDifficultyDistFactor = 1.0F;
+		ShotDifficultyMoveFactor = 1.0F;
+		ShotDifficultyMax = 15.0F;
+		ShotDifficultyReportMin = 1.1F;
+		DebugNotification = true;
+		PlayerHitNotification = true;
+		PlayerHitSound = true;
+		HitNotificationMode = 1;
+		EXPNotificationMode = 2;
+		HitEffectNotification = true;
+		NPCHitNotification = false;
+		IgnoreHitboxCheck = false;
+		LocationExclude = Pattern{};
+		PlayerNodeInclude = Pattern::Compile(".*");
+		HPFactor = 0.25F;
+		HPFactorCap = true;
+		AmplifyEnchantment = true;
+		FloatingTextOffsetX = 0.0F;
+		FloatingTextOffsetY = 0.04F;
+		LocationRules.clear();
+	}
+}

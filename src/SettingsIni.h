@@ -1,0 +1,53 @@
+#pragma once
+// Internal to the Settings sources: the INI reader, where a value sits in the
+// file, and the pieces the rule builder shares with the option reader.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// Debian builds the reader with ICU as its converter; the header must agree.
+#ifndef SI_CONVERT_ICU
+#	define SI_CONVERT_ICU
+#endif
+#include <SimpleIni.h>
+
+#include "Settings.h"
+
+namespace Settings::detail
+{
+	// The reader over one INI text, and where its errors go.
+	struct IniSource
+	{
+		const CSimpleIniA& ini;
+		std::string_view text;
+		ErrorSink& sink;
+
+		// Records `error` at the `occurrence`-th entry of `key` in `section` (the
+		// section header when `key` is empty); true when the sink is now full.
+		bool Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
+	};
+
+	// ASCII letters compared without regard to case, as the reader compares names.
+	[[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
+
+	// The first value of a key (keys and sections without regard to case), or none.
+	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA& ini, const char* section, const char* key);
+
+	// The 1-based line of the `occurrence`-th `key` entry of `section` (of the
+	// section header when `key` is empty), or 0 when there is none. Names are
+	// compared without regard to case, as the reader does.
+	[[nodiscard]] std::size_t FindLine(std::string_view text, std::string_view section, std::string_view key,
+		std::size_t occurrence);
+
+	// Appends a rule for every section named Location<digits>, ordered by number.
+	void BuildRules(const IniSource& source);
+}
+
+namespace Settings
+{
+	// The positional effect keys: set the name or the chance of the effect at
+	// `position`, growing the list with empty effects as needed.
+	void SetEffectName(LocationRule& rule, std::size_t position, std::string_view name);
+	void SetEffectChance(LocationRule& rule, std::size_t position, std::string_view chance);
+}

@@ -1,0 +1,206 @@
+// The location rules: every section named Location<digits> becomes one rule,
+// ordered by its number (stably, so Location01 stays before Location1).
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "SettingsIni.h"
+
+namespace Settings::detail
+{
+	namespace
+	{
+		// The section's number, or none when its whole name is not Location<digits>.
+		[[nodiscard]] std::optional<std::int32_t> RuleNumber(std::string_view name)
+		{
+			static const std::regex section("Location([0-9]+)", std::regex::ECMAScript);
+			std::cmatch m;
+			if (!std::regex_match(name.data(), name.data() + name.size(), m, section))
+				return std::nullopt;
+			long long n = 0;
+			for (const char* c = m[1].first; c != m[1].second; ++c)
+				n = std::min<long long>(n * 10 + (*c - '0'), std::numeric_limits<std::int32_t>::max());
+			return static_cast<std::int32_t>(n);
+		}
+
+		[[nodiscard]] std::int32_t ReadSex(std::optional<std::string_view> text)
+		{
+			const auto t = text.value_or("");
+			if (t.empty())
+				return -1;
+			return (t == "M" || t == "m") ? 0 : 1;
+		}
+
+		class RuleBuilder
+		{
+		public:
+			RuleBuilder(const IniSource& source, const char* section) : _source(source), _section(section)
+			{
+				_rule.name = section;
+			}
+
+			// False when the sink is full.
+			bool Build()
+			{
+				ReadSingleKeys();
+				if (!CompileInto("Regexp", _regexpText, _rule.Regexp))
+					return false;
+				_rule.hasRegexp = !_regexpText.empty();
+
+				_rule.target.Sex = ReadSex(Value("Sex"));
+				_rule.shooter.Sex = ReadSex(Value("ShooterSex"));
+				if (!CompileInto("EditorID", Value("EditorID").value_or(""), _rule.target.EditorID))
+					return false;
+				_rule.target.AmmoType = ReadInt(Value("AmmoType"), 0);
+				if (!CompileInto("ShooterEditorID", Value("ShooterEditorID").value_or(""), _rule.shooter.EditorID))
+					return false;
+				_rule.shooter.AmmoType = _rule.target.AmmoType;
+
+				return WalkEntries();
+			}
+
+			[[nodiscard]] LocationRule Take() { return std::move(_rule); }
+
+		private:
+			[[nodiscard]] std::optional<std::string_view> Value(const char* key) const
+			{
+				return FirstValue(_source.ini, _section, key);
+			}
+			[[nodiscard]] std::string Text(const char* key) const { return std::string(Value(key).value_or("")); }
+
+			void ReadSingleKeys()
+			{
+				_rule.Continue = ReadBool(Value("Continue"), false);
+				_rule.Multiplier = ReadReal(Value("Multiplier"), 1.0F);
+				_rule.Difficulty = ReadReal(Value("Difficulty"), _rule.Multiplier);
+				_rule.SuccessHPFactor = ReadReal(Value("SuccessHPFactor"), 0.0F) / 100.0F;
+				_rule.SuccessChance = ReadInt(Value("SuccessChance"), 100);
+				_rule.SuccessHPFactorCap = ReadBool(Value("SuccessHPFactorCap"), true);
+				_rule.FloatingColorEnemy = ReadInt(Value("FloatingColorEnemy"), 0xFF8000);
+				_rule.FloatingColorSelf = ReadInt(Value("FloatingColorSelf"), 0xFF4040);
+				_rule.FloatingTextSize = ReadInt(Value("FloatingTextSize"), 24);
+				_rule.Deflect = ReadBool(Value("Deflect"), false);
+				_rule.ImpactData = Text("ImpactData");
+				_rule.Message = Text("Message");
+				_rule.MessageFloating = Text("MessageFloating");
+				_rule.HitSound = Text("HitSound");
+				_regexpText = Text("Regexp");
+				_rule.UsePerkCondition = Text("UsePerkCondition");
+			}
+
+			// Reports an error at the entry; false when the sink is full.
+			bool Fail(ValueError error, std::string_view key, std::size_t occurrence = 0)
+			{
+				return !_source.Report(std::move(error), _section, key, occurrence);
+			}
+
+			bool CompileInto(std::string_view key, std::string_view text, Pattern& into, std::size_t occurrence = 0)
+			{
+				auto r = TryCreateRegex(text);
+				if (r.error)
+					return Fail(ValueError{ ErrorKind::InvalidPattern, PatternErrorMessage(*r.error) }, key, occurrence);
+				into = std::move(r.pattern);
+				return true;
+			}
+
+			bool AddRace(std::string_view key, std::string_view value, std::vector<Pattern>& into, std::size_t occurrence)
+			{
+				if (value.empty())
+					return true;
+				Pattern p;
+				if (!CompileInto(key, value, p, occurrence))
+					return false;
+				into.push_back(std::move(p));
+				return true;
+			}
+
+			bool AddKeywords(std::string_view key, std::string_view value, std::vector<StringFilterList>& into,
+				std::size_t occurrence)
+			{
+				if (value.empty())
+					return true;
+				if (auto error = TryAppendFilterList(into, value))
+					return Fail(std::move(*error), key, occurrence);
+				return true;
+			}
+
+			// The entries in the reader's order; list keys compared exactly, with case.
+			bool WalkEntries()
+			{
+				const auto* entries = _source.ini.GetSection(_section);
+				if (!entries)
+					return true;
+				std::size_t names = 0;
+				std::size_t chances = 0;
+				std::string_view previousKey;
+				std::size_t occurrence = 0;  // among entries whose keys equal without regard to case
+				for (const auto& [entry, rawValue] : *entries) {
+					const std::string_view key = entry.pItem;
+					const std::string_view value = rawValue ? rawValue : "";
+					occurrence = !previousKey.empty() && EqualsNoCase(previousKey, key) ? occurrence + 1 : 0;
+					previousKey = key;
+
+					bool ok = true;
+					if (key == "Effect") {
+						if (auto error = TryParseLocationEffect(_rule, value))
+							ok = Fail(std::move(*error), key, occurrence);
+					} else if (key == "EffectName")
+						SetEffectName(_rule, names++, value);
+					else if (key == "EffectChance")
+						SetEffectChance(_rule, chances++, value);
+					else if (key == "KeywordInclude")
+						ok = AddKeywords(key, value, _rule.target.KeywordInclude, occurrence);
+					else if (key == "KeywordExclude")
+						ok = AddKeywords(key, value, _rule.target.KeywordExclude, occurrence);
+					else if (key == "ShooterKeywordInclude")
+						ok = AddKeywords(key, value, _rule.shooter.KeywordInclude, occurrence);
+					else if (key == "ShooterKeywordExclude")
+						ok = AddKeywords(key, value, _rule.shooter.KeywordExclude, occurrence);
+					else if (key == "RaceInclude")
+						ok = AddRace(key, value, _rule.target.RaceInclude, occurrence);
+					else if (key == "RaceExclude")
+						ok = AddRace(key, value, _rule.target.RaceExclude, occurrence);
+					else if (key == "ShooterRaceInclude")
+						ok = AddRace(key, value, _rule.shooter.RaceInclude, occurrence);
+					else if (key == "ShooterRaceExclude")
+						ok = AddRace(key, value, _rule.shooter.RaceExclude, occurrence);
+					if (!ok)
+						return false;
+				}
+				return true;
+			}
+
+			const IniSource& _source;
+			const char* _section;
+			LocationRule _rule;
+			std::string _regexpText;
+		};
+	}
+
+	void BuildRules(const IniSource& source)
+	{
+		CSimpleIniA::TNamesDepend sections;
+		source.ini.GetAllSections(sections);  // by name, without regard to case
+
+		struct Numbered
+		{
+			const char* name;
+			std::optional<std::int32_t> number;
+		};
+		std::vector<Numbered> order;
+		for (const auto& s : sections)
+			order.push_back({ s.pItem, RuleNumber(s.pItem) });
+		std::stable_sort(order.begin(), order.end(),
+			[](const Numbered& a, const Numbered& b) { return a.number.value_or(0) < b.number.value_or(0); });
+
+		for (const auto& [name, number] : order) {
+			if (!number)
+				continue;
+			RuleBuilder builder(source, name);
+			if (!builder.Build())
+				return;
+			LocationRules.push_back(builder.Take());
+		}
+	}
+}
