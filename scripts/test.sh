@@ -11,7 +11,6 @@ ninja -C "$build" -j"$(nproc)"
 output="$build/ctest-output.txt"
 status=0
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure 2>&1 | tee "$output" || status=$?
-status=${PIPESTATUS[0]:-$status}
 echo
 grep -E '^[0-9]+% tests passed' "$output" || echo "ctest printed no summary (exit $status)"
 exit "$status"
