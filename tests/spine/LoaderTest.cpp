@@ -63,6 +63,17 @@ namespace
 		EXPECT_NE(bad.err.find("unknown option: --frobnicate"), std::string::npos) << bad.err;
 		const auto missing = support::RunSim(sandbox, { "--plugin", "/nonexistent/Tarsivel.so" });
 		EXPECT_EQ(missing.exitCode, 3);
+		EXPECT_NE(missing.err.find("cannot load /nonexistent/Tarsivel.so"), std::string::npos) << missing.err;
+	}
+
+	TEST(LoaderProgram, TheIniIsInstalledWhereThePluginReadsIt)
+	{
+		support::Sandbox sandbox;
+		sandbox.ini = "[Version]\nMajor=2\n; from the test\n";
+		// Refused at query, so nothing but the loader touches the game folder.
+		const auto result = support::RunSim(sandbox, { "--editor" });
+		ASSERT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_EQ(support::ReadFile(sandbox.GameDir() / "Data" / "SKSE" / "Plugins" / "Tarsivel.ini"), *sandbox.ini);
 	}
 
 	TEST(PluginLibrary, ExportsExactlyTheTwoEntryPoints)

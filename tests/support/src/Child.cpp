@@ -175,6 +175,12 @@ namespace support
 			argv.push_back("--documents");
 			argv.push_back(sandbox.Documents().string());
 		}
+		if (sandbox.ini) {
+			const auto ini = sandbox.root.path() / "Tarsivel.ini";
+			WriteFile(ini, *sandbox.ini);
+			argv.push_back("--ini");
+			argv.push_back(ini.string());
+		}
 		argv.insert(argv.end(), args.begin(), args.end());
 		return RunProgram(sandbox, argv);
 	}

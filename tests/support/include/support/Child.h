@@ -51,6 +51,8 @@ namespace support
 	{
 		TempDir root;
 		bool withDocuments{ true };
+		// The settings file RunSim installs; none: no --ini. The default is the smallest valid one.
+		std::optional<std::string> ini{ "[Version]\nMajor=2\n" };
 		std::vector<std::pair<std::string, std::string>> environment;
 
 		[[nodiscard]] std::filesystem::path Documents() const { return root.path() / "docs"; }
