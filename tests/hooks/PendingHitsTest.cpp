@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "AllocationCounter.h"
 #include "Doubles.h"
 #include "PendingHits.h"
 
@@ -266,6 +267,23 @@ namespace
 		ASSERT_EQ(queue.size(), Hooks::kPendingHitCapacity);
 		EXPECT_EQ(queue.front(), 1.0F);
 		EXPECT_EQ(queue.back(), static_cast<float>(Hooks::kPendingHitCapacity));
+	}
+
+	TEST_F(PendingHits, AHitAllocatesNothing)
+	{
+		for (int i = 0; i < 8; ++i)
+			Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, 1.0F, &Blood, kNow + 1 + i));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
+		Hit(&Hunter, &Deer, kPoint);  // the kit resolves the host's counter on its first read
+
+		const auto before = AllocationCount();
+		Hit(&Archer, &Deer, kPoint);                    // consumes
+		Hit(&Archer, &Deer, kPoint);                    // matches nothing
+		test::SetCounter(kNow + 5);
+		Hit(&Archer, &Deer, { 0.0F, 0.0F, 0.0F });      // purges five
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint));
+		EXPECT_EQ(AllocationCount(), before);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 4u);
 	}
 
 	TEST_F(PendingHits, AnEntryWithoutAShooterIsNotQueued)
