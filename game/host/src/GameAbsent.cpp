@@ -13,7 +13,7 @@ namespace host
 		constexpr std::int64_t kFrequency = 10'000'000;
 	}
 
-	BootedGame BootGame(const REL::GameVersion&, const std::filesystem::path&)
+	BootedGame BootGame(const REL::GameVersion&, const std::filesystem::path&, bool)
 	{
 		return { GameModule{}, {} };
 	}

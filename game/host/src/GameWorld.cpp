@@ -7,13 +7,14 @@
 
 namespace host
 {
-	BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir)
+	BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir, bool writeAddressData)
 	{
 		try {
 			sim::GameOptions options;
 			options.version = runtime;
 			auto& game = sim::Game::Boot(options);
-			game.WriteAddressData(gameDir);
+			if (writeAddressData)
+				game.WriteAddressData(gameDir);
 			return { GameModule{ game.ModuleBase(), game.ModuleSize() }, {} };
 		} catch (const std::exception& e) {
 			return { std::nullopt, e.what() };

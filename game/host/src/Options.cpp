@@ -54,6 +54,8 @@ namespace host
 			"  --documents DIR     the user's Documents folder (sets XDG_DOCUMENTS_DIR)\n"
 			"  --ini FILE          copied to <game-dir>/Data/SKSE/Plugins/Tarsivel.ini\n"
 			"  --plugin PATH       the plug-in library (default: Tarsivel.so beside this program)\n"
+			"  --address-data FILE use this address data file instead of the game's\n"
+			"  --no-address-data   leave the game folder without an address data file\n"
 			"  --message TYPE      also deliver a host message of this type before data-loaded (repeatable)\n"
 			"  --refuse-listeners  refuse every messaging registration\n"
 			"  --branch-pool BYTES size of the host's branch pool (default 65536)\n"
@@ -78,6 +80,8 @@ namespace host
 				options.editor = true;
 			} else if (arg == "--refuse-listeners") {
 				options.refuseListeners = true;
+			} else if (arg == "--no-address-data") {
+				options.writeAddressData = false;
 			} else if (arg == "--no-branch-pool") {
 				options.offerBranchPool = false;
 			} else if (arg == "--runtime") {
@@ -104,14 +108,16 @@ namespace host
 				if (!size)
 					return { std::nullopt, fmt::format("bad branch pool size: {}", *text) };
 				options.branchPoolSize = *size;
-			} else if (arg == "--game-dir" || arg == "--documents" || arg == "--ini" || arg == "--plugin") {
+			} else if (arg == "--game-dir" || arg == "--documents" || arg == "--ini" || arg == "--plugin" ||
+					   arg == "--address-data") {
 				const auto* text = value();
 				if (!text)
 					return missing();
 				auto& target = arg == "--game-dir"  ? options.gameDir :
 				               arg == "--documents" ? options.documents :
 				               arg == "--ini"       ? options.ini :
-				                                      options.plugin;
+				               arg == "--plugin"    ? options.plugin :
+				                                      options.addressData;
 				target = std::filesystem::path{ *text };
 			} else {
 				return { std::nullopt, fmt::format("unknown option: {}", arg) };

@@ -35,15 +35,16 @@ namespace host
 			return fs::path{ pattern };
 		}
 
-		bool InstallIni(const fs::path& ini, const fs::path& gameDir, std::ostream& err)
+		// Copies `file` to <gameDir>/Data/SKSE/Plugins/<name>.
+		bool InstallPluginFile(const fs::path& file, const fs::path& gameDir, const std::string& name, std::ostream& err)
 		{
 			const auto plugins = gameDir / "Data" / "SKSE" / "Plugins";
 			std::error_code error;
 			fs::create_directories(plugins, error);
 			if (!error)
-				fs::copy_file(ini, plugins / "Tarsivel.ini", fs::copy_options::overwrite_existing, error);
+				fs::copy_file(file, plugins / name, fs::copy_options::overwrite_existing, error);
 			if (error) {
-				err << "tarsivel-sim: cannot install " << ini.string() << ": " << error.message() << '\n';
+				err << "tarsivel-sim: cannot install " << file.string() << ": " << error.message() << '\n';
 				return false;
 			}
 			return true;
@@ -59,13 +60,22 @@ namespace host
 		const auto gameDir = MakeGameDir(options, err);
 		if (!gameDir)
 			return kExitSetup;
-		if (options.ini && !InstallIni(*options.ini, *gameDir, err))
+		if (options.ini && !InstallPluginFile(*options.ini, *gameDir, "Tarsivel.ini", err))
 			return kExitSetup;
 
-		const auto game = BootGame(options.runtime, *gameDir);
+		const auto game = BootGame(options.runtime, *gameDir, options.writeAddressData && !options.addressData);
 		if (!game.module) {
 			err << "tarsivel-sim: cannot boot the game: " << game.error << '\n';
 			return kExitSetup;
+		}
+		const auto addressFile = "version-" + options.runtime.Joined('-') + ".bin";
+		if (options.writeAddressData && options.addressData &&
+			!InstallPluginFile(*options.addressData, *gameDir, addressFile, err))
+			return kExitSetup;
+		if (!options.writeAddressData) {
+			// A game folder used before may still hold one.
+			std::error_code ignored;
+			fs::remove(*gameDir / "Data" / "SKSE" / "Plugins" / addressFile, ignored);
 		}
 		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
 			options.offerBranchPool, options.branchPoolSize, game.module->base, game.module->size };

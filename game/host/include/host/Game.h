@@ -23,6 +23,8 @@ namespace host
 		std::string error;
 	};
 
-	// Maps the game module for `runtime` and writes its address data under `gameDir`.
-	[[nodiscard]] BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir);
+	// Maps the game module for `runtime`; with `writeAddressData`, writes its address data
+	// under `gameDir`.
+	[[nodiscard]] BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir,
+		bool writeAddressData);
 }

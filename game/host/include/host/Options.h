@@ -20,6 +20,9 @@ namespace host
 		std::optional<std::filesystem::path> documents;  // sets XDG_DOCUMENTS_DIR
 		std::optional<std::filesystem::path> ini;        // copied to Data/SKSE/Plugins/Tarsivel.ini
 		std::optional<std::filesystem::path> plugin;     // none: Tarsivel.so beside the program
+		// The address data file: the game's own unless replaced by a file or left out.
+		std::optional<std::filesystem::path> addressData;
+		bool writeAddressData{ true };
 		std::vector<std::uint32_t> messages;             // delivered before the data-loaded message
 		bool refuseListeners{ false };
 		bool offerBranchPool{ true };
