@@ -2,7 +2,7 @@
 # Installs every build and test dependency from Debian's packages, only what is missing.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ binutils cmake ninja-build pkg-config
   libspdlog-dev libfmt-dev libsimpleini-dev libicu-dev libxbyak-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
