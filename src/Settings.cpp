@@ -27,7 +27,7 @@ namespace Settings
 	bool HitEffectNotification = true;
 	bool NPCHitNotification = false;
 	bool IgnoreHitboxCheck = false;
-	Pattern LocationExclude;
+	Pattern LocationExclude = Pattern::Compile("");
 	Pattern PlayerNodeInclude = Pattern::Compile(".*");
 	float HPFactor = 0.25F;
 	bool HPFactorCap = true;
@@ -72,7 +72,7 @@ namespace Settings
 		bool ReadNodePattern(const IniSource& source, const char* key, std::string_view def, Pattern& current)
 		{
 			const auto text = FirstValue(source.ini, "Settings", key).value_or(def);
-			auto r = TryCreateRegex(text);
+			auto r = TryCompilePattern(text);
 			if (r.error)
 				return source.Report(ValueError{ ErrorKind::InvalidPattern, PatternErrorMessage(*r.error) }, "Settings", key);
 			current = std::move(r.pattern);
@@ -167,7 +167,7 @@ namespace Settings
 		HitEffectNotification = true;
 		NPCHitNotification = false;
 		IgnoreHitboxCheck = false;
-		LocationExclude = Pattern{};
+		LocationExclude = Pattern::Compile("");
 		PlayerNodeInclude = Pattern::Compile(".*");
 		HPFactor = 0.25F;
 		HPFactorCap = true;

@@ -37,7 +37,8 @@ namespace Settings
 	};
 
 	// One configuration error. `message` is the text the fatal report shows.
-	// `line` counts from 1; 0 when the place is not a line (a missing key).
+	// `line` counts from 1: the entry's line, its section's for a missing key, 0
+	// when neither is in the file.
 	struct ConfigError
 	{
 		ErrorKind kind{};
@@ -83,6 +84,7 @@ namespace Settings
 	extern bool HitEffectNotification;
 	extern bool NPCHitNotification;
 	extern bool IgnoreHitboxCheck;
+	// Compiled directly, not through CreateRegex: the default "" matches the empty name.
 	extern Pattern LocationExclude;
 	extern Pattern PlayerNodeInclude;
 	extern float HPFactor;  // the INI value / 100

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "FormEditorIDMap.h"
+#include "EditorIDMap.h"
 #include "SKSE/Fatal.h"
 #include "Settings.h"
 

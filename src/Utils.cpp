@@ -33,9 +33,12 @@ namespace Settings
 	Pattern Pattern::Compile(std::string_view text)
 	{
 		Pattern p;
-		if (text.empty())
-			return p;
 		p._text.assign(text);
+		p._kind = Kind::Branches;
+		if (text.empty()) {
+			p._branches.push_back(Branch{});  // "" as a regex: only the empty text
+			return p;
+		}
 
 		// Branches: ".*"* literal ".*"*, separated by '|'.
 		bool ok = true;
@@ -96,10 +99,8 @@ namespace Settings
 			}
 		}
 
-		if (ok) {
-			p._kind = Kind::Branches;
+		if (ok)
 			return p;
-		}
 		p._literals.clear();
 		p._branches.clear();
 		p._regex = std::make_shared<const std::regex>(text.begin(), text.end(), std::regex::ECMAScript);
@@ -154,7 +155,7 @@ namespace Settings
 		return fmt::format("Regular expression error: {} is not vaild.\n{}", error.pattern, error.description);
 	}
 
-	PatternResult TryCreateRegex(std::string_view text)
+	PatternResult TryCompilePattern(std::string_view text)
 	{
 		PatternResult r;
 		try {
@@ -163,6 +164,13 @@ namespace Settings
 			r.error = PatternError{ std::string(text), e.what() };
 		}
 		return r;
+	}
+
+	PatternResult TryCreateRegex(std::string_view text)
+	{
+		if (text.empty())
+			return {};
+		return TryCompilePattern(text);
 	}
 
 	Pattern CreateRegex(std::string_view text)

@@ -23,7 +23,8 @@ namespace Settings
 		// The empty pattern: matches no text at all.
 		Pattern() = default;
 
-		// Compiles `text`; std::regex_error on an invalid pattern. Empty text gives the empty pattern.
+		// Compiles `text` as std::regex would (so "" matches only the empty text);
+		// std::regex_error on an invalid pattern.
 		[[nodiscard]] static Pattern Compile(std::string_view text);
 
 		// Whole-text match.
@@ -70,12 +71,15 @@ namespace Settings
 	// "Regular expression error: {} is not vaild.\n{}"
 	[[nodiscard]] std::string PatternErrorMessage(const PatternError& error);
 
-	// Compiles a user pattern, or says why not.
+	// A compiled pattern, or why the compiler rejected it.
 	struct PatternResult
 	{
 		Pattern pattern;
 		std::optional<PatternError> error;
 	};
+	// Compiles `text` directly (as the node patterns of [Settings] are).
+	[[nodiscard]] PatternResult TryCompilePattern(std::string_view text);
+	// A user pattern: the empty text gives the empty pattern, which matches nothing.
 	[[nodiscard]] PatternResult TryCreateRegex(std::string_view text);
 
 	// Compiles a user pattern; an invalid one ends the game through the fatal report.

@@ -1,0 +1,268 @@
+// Reading Tarsivel.ini into the global options: the version gate, the reader's
+// syntax (BOM, case, duplicates, comments), and errors as values with lines.
+#include <gtest/gtest.h>
+
+#include "Helpers.h"
+
+namespace
+{
+	using config_test::Current;
+	using config_test::ParseAll;
+	using config_test::ParseClean;
+	using config_test::SettingsTest;
+	using Settings::ErrorKind;
+
+	class Options : public SettingsTest
+	{
+	};
+
+	TEST_F(Options, DefaultsWhenTheSectionsAreMissing)
+	{
+		ParseClean(Current(""));
+		EXPECT_TRUE(Settings::EnableLocationMultiplier);
+		EXPECT_TRUE(Settings::EnableDifficultyBonus);
+		EXPECT_EQ(Settings::ShotDifficultyTimeFactor, 1.0F);
+		EXPECT_EQ(Settings::ShotDifficultyDistFactor, 1.0F);
+		EXPECT_EQ(Settings::ShotDifficultyMoveFactor, 1.0F);
+		EXPECT_EQ(Settings::ShotDifficultyMax, 15.0F);
+		EXPECT_EQ(Settings::ShotDifficultyReportMin, 1.1F);
+		EXPECT_TRUE(Settings::DebugNotification);
+		EXPECT_TRUE(Settings::PlayerHitNotification);
+		EXPECT_TRUE(Settings::PlayerHitSound);
+		EXPECT_EQ(Settings::HitNotificationMode, 1);
+		EXPECT_EQ(Settings::EXPNotificationMode, 2);
+		EXPECT_TRUE(Settings::HitEffectNotification);
+		EXPECT_FALSE(Settings::NPCHitNotification);
+		EXPECT_FALSE(Settings::IgnoreHitboxCheck);
+		EXPECT_TRUE(Settings::LocationExclude.Matches(""));  // the regex "" matches the empty name only
+		EXPECT_FALSE(Settings::LocationExclude.Matches("NPC Head [Head]"));
+		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("NPC Head [Head]"));
+		EXPECT_EQ(Settings::HPFactor, 0.25F);
+		EXPECT_TRUE(Settings::HPFactorCap);
+		EXPECT_TRUE(Settings::AmplifyEnchantment);
+		EXPECT_EQ(Settings::FloatingTextOffsetX, 0.0F);
+		EXPECT_EQ(Settings::FloatingTextOffsetY, 0.04F);
+		EXPECT_TRUE(Settings::LocationRules.empty());
+	}
+
+	struct BoolOption
+	{
+		const char* ini;
+		bool* option;
+		bool expected;
+	};
+
+	TEST_F(Options, BooleansByTheValueRule)
+	{
+		const BoolOption cases[] = {
+			{ "[Settings]\nDebugNotification = off", &Settings::DebugNotification, false },
+			{ "[Settings]\nDebugNotification = on", &Settings::DebugNotification, true },
+			{ "[Settings]\nDebugNotification = maybe", &Settings::DebugNotification, true },
+			{ "[Settings]\nNPCHitNotification = yes", &Settings::NPCHitNotification, true },
+			{ "[Settings]\nNPCHitNotification = maybe", &Settings::NPCHitNotification, false },
+			{ "[Settings]\nIgnoreHitboxCheck = 1", &Settings::IgnoreHitboxCheck, true },
+			{ "[Settings]\nHPFactorCap = false", &Settings::HPFactorCap, false },
+			{ "[Settings]\nAmplifyEnchantment = n", &Settings::AmplifyEnchantment, false },
+			{ "[Settings]\nPlayerHitSound = F", &Settings::PlayerHitSound, false },
+			{ "[Settings]\nHitEffectNotification = 0", &Settings::HitEffectNotification, false },
+			{ "[Settings]\nPlayerHitNotification = No", &Settings::PlayerHitNotification, false },
+			{ "[Experience]\nEnableLocationMultiplier = false", &Settings::EnableLocationMultiplier, false },
+			{ "[Experience]\nEnableDifficultyBonus = OFF", &Settings::EnableDifficultyBonus, false },
+			// Keys of another section are not read.
+			{ "[Experience]\nDebugNotification = off", &Settings::DebugNotification, true },
+		};
+		for (const auto& c : cases) {
+			ParseClean(Current(c.ini));
+			EXPECT_EQ(*c.option, c.expected) << c.ini;
+		}
+	}
+
+	struct NumberOption
+	{
+		const char* ini;
+		std::int32_t* intOption;
+		float* realOption;
+		double expected;
+	};
+
+	TEST_F(Options, NumbersByTheValueRules)
+	{
+		const NumberOption cases[] = {
+			{ "[Settings]\nHitNotificationMode = 0x3", &Settings::HitNotificationMode, nullptr, 3 },
+			{ "[Settings]\nHitNotificationMode = three", &Settings::HitNotificationMode, nullptr, 1 },
+			{ "[Settings]\nHitNotificationMode = 2 ; both", &Settings::HitNotificationMode, nullptr, 1 },
+			{ "[Settings]\nEXPNotificationMode = 0", &Settings::EXPNotificationMode, nullptr, 0 },
+			{ "[Settings]\nEXPNotificationMode = 9999999999", &Settings::EXPNotificationMode, nullptr, 2147483647 },
+			{ "[Settings]\nHPFactor = 50", nullptr, &Settings::HPFactor, 0.5F },
+			{ "[Settings]\nHPFactor = -10", nullptr, &Settings::HPFactor, -0.1F },
+			{ "[Settings]\nHPFactor =", nullptr, &Settings::HPFactor, 0.25F },
+			{ "[Settings]\nHPFactor = lots", nullptr, &Settings::HPFactor, 0.25F },
+			{ "[Settings]\nFloatingTextOffsetY = -0.5", nullptr, &Settings::FloatingTextOffsetY, -0.5F },
+			{ "[Settings]\nFloatingTextOffsetX = 0.1.2", nullptr, &Settings::FloatingTextOffsetX, 0.0F },
+			{ "[Experience]\nShotDifficultyMax = 1e1", nullptr, &Settings::ShotDifficultyMax, 10.0F },
+			{ "[Experience]\nShotDifficultyReportMin = 2", nullptr, &Settings::ShotDifficultyReportMin, 2.0F },
+			{ "[Experience]\nShotDifficultyTimeFactor = 0.5", nullptr, &Settings::ShotDifficultyTimeFactor, 0.5F },
+			{ "[Experience]\nShotDifficultyDistFactor = x", nullptr, &Settings::ShotDifficultyDistFactor, 1.0F },
+			{ "[Experience]\nShotDifficultyMoveFactor = 3", nullptr, &Settings::ShotDifficultyMoveFactor, 3.0F },
+		};
+		for (const auto& c : cases) {
+			ParseClean(Current(c.ini));
+			if (c.intOption)
+				EXPECT_EQ(*c.intOption, static_cast<std::int32_t>(c.expected)) << c.ini;
+			else
+				EXPECT_FLOAT_EQ(*c.realOption, static_cast<float>(c.expected)) << c.ini;
+		}
+	}
+
+	TEST_F(Options, ReaderSyntax)
+	{
+		// Lower-case section and key names are found.
+		ParseClean(Current("[settings]\ndebugnotification = off\nhitnotificationmode = 2\n"));
+		EXPECT_FALSE(Settings::DebugNotification);
+		EXPECT_EQ(Settings::HitNotificationMode, 2);
+
+		// The first of two entries counts, also across two blocks of one section.
+		ParseClean(Current("[Settings]\nHitNotificationMode = 3\nHitNotificationMode = 2\n"));
+		EXPECT_EQ(Settings::HitNotificationMode, 3);
+		ParseClean(Current("[Settings]\nHitNotificationMode = 3\n[Experience]\n[SETTINGS]\nHitNotificationMode = 2\n"));
+		EXPECT_EQ(Settings::HitNotificationMode, 3);
+
+		// Comments, blank lines and lines without '=' are ignored; quotes stay in the value.
+		ParseClean(Current("; a comment\n# another\n\n[Settings]\nnonsense line\n  DebugNotification  =  off  \n"
+						   "PlayerNodeInclude = \"NPC.*\"\n"));
+		EXPECT_FALSE(Settings::DebugNotification);
+		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("\"NPC Head\""));
+		EXPECT_FALSE(Settings::PlayerNodeInclude.Matches("NPC Head"));
+
+		// A byte-order mark and Windows line ends change nothing.
+		ParseClean("\xEF\xBB\xBF[Version]\r\nMajor = 2\r\n[Settings]\r\nDebugNotification = off\r\n");
+		EXPECT_FALSE(Settings::DebugNotification);
+	}
+
+	TEST_F(Options, NodePatternsAreCompiled)
+	{
+		ParseClean(Current("[Settings]\nLocationExclude = .*Weapon.*|SHIELD\nPlayerNodeInclude = NPC .*\n"));
+		EXPECT_TRUE(Settings::LocationExclude.Matches("WeaponBow"));
+		EXPECT_TRUE(Settings::LocationExclude.Matches("SHIELD"));
+		EXPECT_FALSE(Settings::LocationExclude.Matches(""));
+		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("NPC Head [Head]"));
+		EXPECT_FALSE(Settings::PlayerNodeInclude.Matches("Bip01"));
+	}
+
+	struct GateCase
+	{
+		std::string text;
+		bool passes;
+	};
+
+	TEST_F(Options, VersionGate)
+	{
+		const GateCase cases[] = {
+			{ "", false },
+			{ "[Settings]\nDebugNotification = off\n", false },
+			{ "[Version]\n", false },
+			{ "[Version]\nMajor =\n", false },
+			{ "[Version]\nMajor = 1\n", false },
+			{ "[Version]\nMajor = 2.0\n", false },
+			{ "[Version]\nMajor = 2a\n", false },
+			{ "[Version]\nMajor = 0x\n", false },
+			{ "[Version]\nMajor = 2 ; current\n", false },
+			{ "[Version]\nMinor = 2\n", false },
+			{ "[Version]\nMajor = -3\n", false },
+			{ "[Version]\nMajor = 2\n", true },
+			{ "[Version]\nMajor = 3\n", true },
+			{ "[Version]\nMajor = 0x2\n", true },
+			{ "[version]\nmajor = 2\n", true },
+			{ "\xEF\xBB\xBF[Version]\nMajor = 2\n", true },
+			{ "[Version]\nMajor = 2\nMajor = 1\n", true },
+			{ "[Version]\nMajor = 1\nMajor = 2\n", false },
+		};
+		for (const auto& c : cases) {
+			// Options after the gate are read only when it passes.
+			const auto errors = ParseAll(c.text + "[Settings]\nHitNotificationMode = 3\n");
+			if (c.passes) {
+				EXPECT_TRUE(errors.empty()) << c.text;
+				EXPECT_EQ(Settings::HitNotificationMode, 3) << c.text;
+				continue;
+			}
+			ASSERT_EQ(errors.size(), 1u) << c.text;
+			EXPECT_EQ(errors[0].kind, ErrorKind::OldVersion);
+			EXPECT_EQ(errors[0].message,
+				"You are using an old version of the INI file. Please download the new version or read the mod "
+				"description page on how to upgrade the INI to the new version before continuing.");
+			EXPECT_EQ(Settings::HitNotificationMode, 1) << c.text;
+		}
+	}
+
+	TEST_F(Options, ErrorsCarryTheirPlaceAndParsingGoesOnForACheck)
+	{
+		const std::string text =
+			"[Version]\n"                      // 1
+			"Major = 2\n"                      // 2
+			"[Settings]\n"                     // 3
+			"LocationExclude = (\n"            // 4
+			"HPFactor = 50\n"                  // 5
+			"[Location2]\n"                    // 6
+			"Regexp = NPC Head.*\n"            // 7
+			"Effect = 50%\n"                   // 8
+			"Effect = 50% Good\n"              // 9
+			"Effect = Bad Effect Value\n"      // 10
+			"[Location1]\n"                    // 11
+			"; a comment = not a key\n"        // 12
+			"KeywordInclude = A:X\n"           // 13
+			"keywordinclude = ignored:x:y\n"   // 14 (not a keyword key: compared with case)
+			"KeywordInclude = A:Foo:Bar\n"     // 15
+			"RaceInclude = [\n";               // 16
+		Settings::Reset();
+		Settings::ErrorSink sink;
+		Settings::Parse(text, sink);
+
+		struct Expected
+		{
+			ErrorKind kind;
+			const char* section;
+			const char* key;
+			std::size_t line;
+		};
+		// Rules are built in rule order: Location1 before Location2.
+		const Expected expected[] = {
+			{ ErrorKind::InvalidPattern, "Settings", "LocationExclude", 4 },
+			{ ErrorKind::KeywordFormat, "Location1", "KeywordInclude", 15 },
+			{ ErrorKind::InvalidPattern, "Location1", "RaceInclude", 16 },
+			{ ErrorKind::EffectFormat, "Location2", "Effect", 8 },
+			{ ErrorKind::EffectFormat, "Location2", "Effect", 10 },
+		};
+		ASSERT_EQ(sink.errors.size(), std::size(expected));
+		for (std::size_t i = 0; i < std::size(expected); ++i) {
+			EXPECT_EQ(sink.errors[i].kind, expected[i].kind) << i;
+			EXPECT_EQ(sink.errors[i].section, expected[i].section) << i;
+			EXPECT_EQ(sink.errors[i].key, expected[i].key) << i;
+			EXPECT_EQ(sink.errors[i].line, expected[i].line) << i;
+		}
+		EXPECT_EQ(sink.errors[1].message, "Invalid keyword format. Expecting 1 of ':' but found 2. (A:Foo:Bar)");
+		// A check goes on after an error: what follows is still read.
+		EXPECT_EQ(Settings::HPFactor, 0.5F);
+		ASSERT_EQ(Settings::LocationRules.size(), 2u);
+		EXPECT_EQ(Settings::LocationRules[1].effects.size(), 1u);
+
+		// The load stops at the first error: nothing after it is read.
+		Settings::Reset();
+		Settings::ErrorSink first;
+		first.limit = 1;
+		Settings::Parse(text, first);
+		ASSERT_EQ(first.errors.size(), 1u);
+		EXPECT_EQ(first.errors[0].key, "LocationExclude");
+		EXPECT_EQ(Settings::HPFactor, 0.25F);
+		EXPECT_TRUE(Settings::LocationRules.empty());
+	}
+
+	TEST_F(Options, MissingVersionPointsAtItsSectionOrNowhere)
+	{
+		auto errors = ParseAll("[Settings]\n[Version]\nMinor = 1\n");
+		ASSERT_EQ(errors.size(), 1u);
+		EXPECT_EQ(errors[0].line, 2u);
+		errors = ParseAll("");
+		ASSERT_EQ(errors.size(), 1u);
+		EXPECT_EQ(errors[0].line, 0u);
+	}
+}
