@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Helpers.h"
+#include <cstdlib>
+
+#include "support/Assertions.h"
 #include "support/Child.h"
 
 namespace
@@ -68,5 +71,21 @@ namespace
 		EXPECT_TRUE(bolts);
 		EXPECT_TRUE(arrows);
 		EXPECT_TRUE(effect);
+	}
+}
+
+namespace
+{
+	TEST(ShippedIniLoad, LoadsThroughTheGameSequence)
+	{
+		support::Sandbox sandbox;
+		const auto text = support::ReadFile(TARSIVEL_SHIPPED_INI);
+		const auto result = support::RunForked(sandbox, [&] {
+			support::WriteFile(std::filesystem::path(Settings::kIniPath), text);
+			Settings::Reset();
+			Settings::Load();
+			std::_Exit(Settings::LocationRules.size() == 11 ? 0 : 5);
+		});
+		EXPECT_TRUE(support::ExitedCleanly(result)) << result.Describe();
 	}
 }
