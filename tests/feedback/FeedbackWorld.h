@@ -1,0 +1,74 @@
+#pragma once
+// A small world for the feedback tests: a freshly booted game reached through the kit
+// as the plug-in reaches it, the plug-in's state at its defaults, the floating text
+// prepared, and read-back helpers that keep each case short.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FloatingText.h"
+#include "PendingHits.h"
+#include "Settings.h"
+#include "sim/Feedback.h"
+#include "sim/Game.h"
+#include "sim/Skeleton.h"
+#include "sim/World.h"
+#include "support/Child.h"
+
+namespace feedback
+{
+	// A rule that applies at nodes matching `regexp`, with nothing else to it.
+	[[nodiscard]] Settings::LocationRule Rule(std::string_view regexp);
+
+	class World : public ::testing::Test
+	{
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+
+		// The game version to boot; the default is the newer runtime.
+		[[nodiscard]] virtual sim::GameOptions Options() const { return {}; }
+
+		[[nodiscard]] sim::Game& Game() { return *_game; }
+		// A fresh game and defaults again, for the next row of a table.
+		void Reboot()
+		{
+			TearDown();
+			SetUp();
+		}
+
+		// An NPC with the humanoid skeleton.
+		[[nodiscard]] RE::Actor* PlaceNpc(RE::NiPoint3 position = { 0.0F, 500.0F, 0.0F },
+			const std::string& name = "Bandit");
+		// The player, set up with a skeleton.
+		RE::PlayerCharacter* ThePlayer(RE::NiPoint3 position = { 0.0F, 0.0F, 0.0F });
+
+		// The struck projectile of `shot`, before the game processes its hit.
+		[[nodiscard]] RE::Projectile* Strike(const sim::Shot& shot);
+
+		void OpenWidget() { (void)sim::OpenMenu(sim::kWidgetMenu); }
+		void CloseWidget() { sim::CloseMenu(sim::kWidgetMenu); }
+
+	private:
+		std::unique_ptr<support::TempDir> _dir;
+		std::unique_ptr<support::ScopedCurrentPath> _cwd;
+		sim::Game* _game{ nullptr };
+	};
+
+	// The one widget invoke so far (fails the test when there is not exactly one).
+	[[nodiscard]] std::vector<sim::Value> OnlyInvokeArgs();
+	// Texts, sizes and colours of the one invoke's arrays.
+	[[nodiscard]] std::vector<std::string> InvokedTexts();
+	[[nodiscard]] std::vector<double> InvokedNumbers(std::size_t arg);
+
+	// The HUD texts so far, in order.
+	[[nodiscard]] std::vector<std::string> HudTexts();
+
+	// `count` draws of rand() % 100 from `seed`, then the generator reseeded so the
+	// code under test meets the same draws.
+	[[nodiscard]] std::vector<int> ReplayDraws(unsigned seed, std::size_t count);
+}
