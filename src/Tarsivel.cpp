@@ -11,11 +11,15 @@
 
 #include "Amplify.h"
 #include "Chance.h"
+#include "FloatingText.h"
 #include "FormEditorIDMap.h"
 #include "HitNode.h"
+#include "LocationEffects.h"
+#include "Notifications.h"
 #include "PendingHits.h"
 #include "SKSE/WinAPI.h"
 #include "Settings.h"
+#include "ShotDifficulty.h"
 
 namespace Tarsivel
 {
@@ -98,8 +102,8 @@ namespace Tarsivel
 		auto* shooter = static_cast<RE::Actor*>(shooterRef.get());
 		if (shooter && !shooter->IsValidTarget(target))
 			return;
-		[[maybe_unused]] const bool shooterIsPlayer = shooter && shooter->GetFormID() == kPlayerFormID;
-		[[maybe_unused]] const bool targetIsPlayer = target->GetFormID() == kPlayerFormID;
+		const bool shooterIsPlayer = shooter && shooter->GetFormID() == kPlayerFormID;
+		const bool targetIsPlayer = target->GetFormID() == kPlayerFormID;
 
 		auto* hitNode = LocateHitNode(target, *impact);
 		if (!hitNode)
@@ -108,6 +112,7 @@ namespace Tarsivel
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
 		float highestDifficulty = 1.0F;
+		FloatingTextBatch batch;
 
 		for (const auto& rule : Settings::LocationRules) {
 			if (!RuleApplies(rule, nodeName, projectile, target, shooter))
@@ -129,9 +134,10 @@ namespace Tarsivel
 			if (shooter) {
 				if (Settings::AmplifyEnchantment)
 					AmplifyActiveEffects(target, shooter, rule.Multiplier);
-				// Shooter side of the feedback: the hit sound, then the hit message.
+				PlayRuleHitSound(rule, shooterIsPlayer, targetIsPlayer);
+				ShowHitMessage(rule, shooter, shooterIsPlayer, targetIsPlayer, batch);
 			}
-			// The rule's location effects are cast here, shooter or not.
+			CastLocationEffects(rule, target, shooter, shooterIsPlayer, targetIsPlayer, batch);
 
 			if (!rule.Continue)
 				break;
@@ -141,7 +147,10 @@ namespace Tarsivel
 		if (pending.shooter)
 			Hooks::AppendPendingHit(pending);
 
-		// Feedback after the rules: the player's shot difficulty and experience (from
-		// highestDifficulty), the impact's floating text, and the debug notices.
+		if (shooterIsPlayer)
+			AwardShotDifficulty(projectile, target, static_cast<RE::PlayerCharacter*>(shooter), pending.target != nullptr,
+				highestDifficulty, batch);
+		ShowImpactText(batch, target, impact->desiredTargetLoc, shooterIsPlayer, targetIsPlayer);
+		ShowDebugNotices(hitNode->GetName(), shooterIsPlayer, targetIsPlayer);
 	}
 }
