@@ -46,6 +46,8 @@ namespace sim
 	// Arrays created by movies and not yet released.
 	[[nodiscard]] std::size_t LiveMovieArrays();
 	[[nodiscard]] std::size_t MovieArraysCreated();
+	// Releases of Scaleform objects below zero or of objects the movie never made.
+	[[nodiscard]] std::size_t ScaleformErrors();
 
 	// HUD notifications. A text still queued is not queued again when drop-if-queued is set.
 	struct Notification

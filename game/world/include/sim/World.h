@@ -1,10 +1,12 @@
 #pragma once
 // Building the running game's world: forms from records, actors placed in the world, the
-// player. Records in, game objects out; every object belongs to the booted game.
+// player. Records in, game objects out; every object belongs to the booted game. The common
+// cases have short forms:
 //
-//   auto* nord = sim::MakeRace({ .editorID = "NordRace" });
-//   auto* bandit = sim::PlaceActor({ .base = sim::MakeNpc({ .editorID = "Bandit", .race = nord }),
-//       .position = { 0, 0, 0 }, .skeleton = true });
+//   auto* nord = sim::MakeRace("NordRace", { sim::MakeKeyword("ActorTypeNPC") });
+//   auto* bandit = sim::PlaceHumanoid(sim::MakeNpc("Bandit", nord), { 0, 500, 0 });
+//
+// For the rest, fill a record field by field and pass it.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +30,7 @@ namespace sim
 		std::uint32_t formID{ 0 };
 	};
 	[[nodiscard]] RE::TESRace* MakeRace(const RaceSpec& spec);
+	[[nodiscard]] RE::TESRace* MakeRace(const std::string& editorID, std::vector<RE::BGSKeyword*> keywords = {});
 
 	struct NpcSpec
 	{
@@ -40,6 +43,9 @@ namespace sim
 		std::uint32_t formID{ 0 };
 	};
 	[[nodiscard]] RE::TESNPC* MakeNpc(const NpcSpec& spec);
+	// Named after its editor ID.
+	[[nodiscard]] RE::TESNPC* MakeNpc(const std::string& editorID, RE::TESRace* race = nullptr, bool female = false,
+		std::vector<RE::BGSKeyword*> keywords = {});
 
 	struct ItemSpec
 	{
@@ -180,6 +186,8 @@ namespace sim
 		std::uint32_t formID{ 0 };
 	};
 	[[nodiscard]] RE::Actor* PlaceActor(const ActorSpec& spec);
+	// An actor with the humanoid skeleton at `position`.
+	[[nodiscard]] RE::Actor* PlaceHumanoid(RE::TESNPC* base, RE::NiPoint3 position, float health = 100.0F);
 	// The player (form ID 0x14) exists from Boot; this sets it up from the record. Returns it.
 	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& spec);
 	[[nodiscard]] RE::PlayerCharacter* Player();

@@ -1,0 +1,264 @@
+// Booting the game: the image with its jump slots, globals, matrix and site-holding functions,
+// the address data that names them, and the services every object relies on.
+#include "sim/Game.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "Internal.h"
+
+namespace sim
+{
+	namespace
+	{
+		std::unique_ptr<Game> g_game;
+		State* g_state = nullptr;
+
+		struct SiteColumn
+		{
+			std::uint64_t id;
+			std::size_t offset;
+		};
+		constexpr SiteColumn kSiteSE[kSiteCount] = { { 42842, 1609 }, { 36682, 852 }, { 43013, 995 }, { 36016, 2342 } };
+		constexpr SiteColumn kSiteAE[kSiteCount] = { { 44014, 1581 }, { 37690, 943 }, { 44204, 980 }, { 36991, 2621 } };
+		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
+			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
+
+		constexpr std::uint64_t kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID };
+
+		bool Newer(const REL::GameVersion& version)
+		{
+			return version > REL::kRuntime1597;
+		}
+
+		std::string ResolveName(const GameOptions& options)
+		{
+			if (!options.moduleName.empty())
+				return options.moduleName;
+			const char* runtime = std::getenv("SKSE_RUNTIME");
+			return runtime && *runtime ? runtime : "SkyrimSE.exe";
+		}
+
+		// FF 25 00000000 <address>: jmp [rip + 0] to the 8 bytes after it.
+		void WriteJump(std::uint8_t* at, const void* destination)
+		{
+			const std::uint8_t jump[6] = { 0xFF, 0x25, 0, 0, 0, 0 };
+			std::memcpy(at, jump, sizeof jump);
+			const auto address = reinterpret_cast<std::uintptr_t>(destination);
+			std::memcpy(at + 6, &address, sizeof address);
+		}
+	}
+
+	State& S()
+	{
+		if (!g_state)
+			throw std::logic_error("sim: the game is not booted");
+		return *g_state;
+	}
+
+	void WriteGlobal(State& state, Global slot, const void* object) noexcept
+	{
+		state.image.as<const void*>(ImageLayout::kGlobals)[static_cast<std::size_t>(slot)] = object;
+	}
+
+	std::string MismatchText(std::uint32_t mask)
+	{
+		static constexpr const char* kNames[16] = { "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "r8", "r9",
+			"r10", "r11", "r12", "r13", "r14", "r15" };
+		std::string text;
+		for (std::uint32_t bit = 0; bit < 32; ++bit) {
+			if (!(mask & (1U << bit)))
+				continue;
+			if (!text.empty())
+				text += ' ';
+			text += bit < kMismatchXmmShift ? kNames[bit] : "xmm" + std::to_string(bit - kMismatchXmmShift);
+		}
+		return text;
+	}
+
+	Shot Shot::At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point, RE::NiNode* node)
+	{
+		Shot shot;
+		shot.shooter = shooter;
+		shot.target = target;
+		shot.impacts.push_back(ImpactRecord{ point, node, false, {}, RE::ImpactResult::kStick });
+		return shot;
+	}
+
+	Game::Game(const GameOptions& options) :
+		_state(std::make_unique<State>())
+	{
+		auto& s = *_state;
+		g_state = &s;
+		s.options = options;
+		s.moduleName = ResolveName(options);
+		if (!options.moduleName.empty())
+			::setenv("SKSE_RUNTIME", s.moduleName.c_str(), 1);
+		s.image.Map(s.moduleName, options.version);
+
+		// One 16-byte jump slot per game function, and two the sites call.
+		std::size_t slot = 0;
+		auto nextSlot = [&](const void* function) {
+			if (slot == ImageLayout::kJumpSlotCount)
+				throw std::logic_error("sim: out of jump slots");
+			const auto offset = ImageLayout::kJumpSlots + 16 * slot++;
+			WriteJump(s.image.as<std::uint8_t>(offset), function);
+			return offset;
+		};
+		for (const auto& [id, function] : GameFunctions())
+			s.addresses[id] = nextSlot(function);
+		const auto hitDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&HitDataFunction)));
+		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
+
+		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
+			s.addresses[kGlobalIds[i]] = ImageLayout::kGlobals + 8 * i;
+		const bool newer = Newer(options.version);
+		s.addresses[newer ? RE::Offset::kWorldToCameraMatrixAE : RE::Offset::kWorldToCameraMatrixSE] =
+			ImageLayout::kMatrix;
+
+		for (std::size_t i = 0; i < kSiteCount; ++i) {
+			const auto& column = newer ? kSiteAE[i] : kSiteSE[i];
+			s.sites[i] = SiteLayout{ column.id, kSiteEntries[i], column.offset, 0 };
+			s.addresses[column.id] = kSiteEntries[i];
+		}
+		BuildCode(s, hitDataSlot, impactDataSlot);
+
+		CreateEditorIDTable(s);
+		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);
+		CreatePlayer(s);
+		CreateInterface(s);
+		SetCamera({});
+		s.image.Seal();
+	}
+
+	Game::~Game()
+	{
+		// Blocks the plug-in left in the game's heap go with the game.
+		for (void* block : _state->heapBlocks)
+			std::free(block);
+		_state->heapBlocks.clear();
+		if (g_state == _state.get())
+			g_state = nullptr;
+	}
+
+	Game& Game::Boot(const GameOptions& options)
+	{
+		Shutdown();
+		g_game.reset(new Game(options));
+		return *g_game;
+	}
+
+	Game& Game::Get()
+	{
+		if (!g_game)
+			throw std::logic_error("sim: the game is not booted");
+		return *g_game;
+	}
+
+	bool Game::Booted() noexcept
+	{
+		return g_game != nullptr;
+	}
+
+	void Game::Shutdown() noexcept
+	{
+		g_game.reset();
+		g_state = nullptr;
+	}
+
+	std::vector<std::pair<std::uint64_t, std::uint64_t>> Game::AddressEntries() const
+	{
+		return { state().addresses.begin(), state().addresses.end() };
+	}
+
+	std::filesystem::path Game::WriteAddressData(const std::filesystem::path& gameDir) const
+	{
+		const auto& v = state().options.version;
+		const auto folder = gameDir / "Data" / "SKSE" / "Plugins";
+		std::filesystem::create_directories(folder);
+		const auto path = folder /
+		                  ("version-" + std::to_string(v.major) + "-" + std::to_string(v.minor) + "-" +
+							  std::to_string(v.build) + "-" + std::to_string(v.sub) + ".bin");
+
+		std::string bytes{ "TSVADDR\0", 8 };
+		auto put = [&](std::uint64_t value, std::size_t count) {
+			for (std::size_t i = 0; i < count; ++i)
+				bytes.push_back(static_cast<char>(value >> (8 * i)));
+		};
+		put(1, 4);
+		put(state().addresses.size(), 4);
+		for (const auto& [id, offset] : state().addresses) {  // ascending: the map is ordered
+			put(id, 8);
+			put(offset, 8);
+		}
+		std::ofstream out{ path, std::ios::binary | std::ios::trunc };
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		if (!out)
+			throw std::runtime_error("sim: cannot write " + path.string());
+		return path;
+	}
+
+	const REL::GameVersion& Game::Version() const noexcept { return state().options.version; }
+	const std::string& Game::ModuleName() const noexcept { return state().moduleName; }
+	std::uintptr_t Game::ModuleBase() const noexcept { return state().image.base(); }
+	std::size_t Game::ModuleSize() const noexcept { return state().image.size(); }
+
+	std::uintptr_t Game::AddressOf(std::uint64_t id) const noexcept
+	{
+		const auto found = state().addresses.find(id);
+		return found == state().addresses.end() ? 0 : state().image.at(found->second);
+	}
+
+	std::uintptr_t Game::FunctionEntry(Site site) const noexcept
+	{
+		return state().image.at(state().sites[static_cast<std::size_t>(site)].entry);
+	}
+
+	std::uintptr_t Game::SiteAddress(Site site) const noexcept
+	{
+		const auto& layout = state().sites[static_cast<std::size_t>(site)];
+		return state().image.at(layout.entry + layout.offset);
+	}
+
+	std::uint64_t Game::SiteId(Site site) const noexcept { return state().sites[static_cast<std::size_t>(site)].id; }
+	std::size_t Game::SiteOffset(Site site) const noexcept
+	{
+		return state().sites[static_cast<std::size_t>(site)].offset;
+	}
+	std::uintptr_t Game::SiteCallTarget(Site site) const noexcept
+	{
+		return state().sites[static_cast<std::size_t>(site)].callTarget;
+	}
+
+	void Game::PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes)
+	{
+		state().image.Write(address, bytes);
+	}
+
+	std::uintptr_t Game::ScratchCode() const noexcept { return state().image.at(ImageLayout::kScratch); }
+	std::size_t Game::ScratchCodeSize() const noexcept { return ImageLayout::kScratchSize; }
+
+	std::int64_t Game::Clock() const noexcept { return state().clock; }
+	std::int64_t Game::ClockFrequency() const noexcept { return state().frequency; }
+	void Game::AdvanceClock(std::int64_t ticks) noexcept { state().clock += ticks; }
+
+	std::uint32_t Game::DamageSiteMismatch() const noexcept
+	{
+		return static_cast<std::uint32_t>(*state().image.as<std::uint64_t>(ImageLayout::kMismatch));
+	}
+
+	std::size_t Game::DamageFunctionRuns() const noexcept
+	{
+		return static_cast<std::size_t>(*state().image.as<std::uint64_t>(ImageLayout::kRuns));
+	}
+
+	void Game::RemoveEditorIDTable() noexcept
+	{
+		auto& s = state();
+		s.editorIDs = nullptr;
+		WriteGlobal(s, Global::kEditorIDs, nullptr);
+	}
+}

@@ -1,0 +1,88 @@
+// Mapping the module image from a memory file, so /proc/self/maps names it like the executable.
+#include "Image.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace sim
+{
+	namespace
+	{
+		void Fail(const std::string& what)
+		{
+			throw std::runtime_error("sim: " + what + ": " + std::strerror(errno));
+		}
+
+		void PutLE(std::uint8_t* out, std::uint64_t value, std::size_t count)
+		{
+			for (std::size_t i = 0; i < count; ++i)
+				out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+		}
+
+		void Protect(std::uintptr_t address, std::size_t size, int protection)
+		{
+			if (::mprotect(reinterpret_cast<void*>(address), size, protection) != 0)
+				Fail("mprotect");
+		}
+	}
+
+	void Image::Map(const std::string& name, const REL::GameVersion& version)
+	{
+		Unmap();
+		const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+		if (fd < 0)
+			Fail("memfd_create");
+		if (::ftruncate(fd, static_cast<off_t>(ImageLayout::kSize)) != 0) {
+			::close(fd);
+			Fail("ftruncate");
+		}
+		void* image = ::mmap(nullptr, ImageLayout::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+		::close(fd);
+		if (image == MAP_FAILED)
+			Fail("mmap");
+		_base = reinterpret_cast<std::uintptr_t>(image);
+
+		auto* header = reinterpret_cast<std::uint8_t*>(image);
+		std::memcpy(header, "TSVGAME\0", 8);
+		PutLE(header + 8, version.major, 2);
+		PutLE(header + 10, version.minor, 2);
+		PutLE(header + 12, version.build, 2);
+		PutLE(header + 14, version.sub, 2);
+		PutLE(header + 16, ImageLayout::kSize, 4);
+		// Code pages start as int3, so a stray jump traps.
+		std::memset(header + ImageLayout::kCode, 0xCC, ImageLayout::kCodeSize);
+	}
+
+	void Image::Seal()
+	{
+		Protect(_base, ImageLayout::kCode, PROT_READ);
+		Protect(_base + ImageLayout::kCode, ImageLayout::kCodeSize, PROT_READ | PROT_EXEC);
+	}
+
+	void Image::Unmap() noexcept
+	{
+		if (_base)
+			::munmap(reinterpret_cast<void*>(_base), ImageLayout::kSize);
+		_base = 0;
+	}
+
+	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
+	{
+		if (address < _base + ImageLayout::kCode || address + bytes.size() > _base + ImageLayout::kSize)
+			throw std::out_of_range("sim: write outside the image's code and data");
+		const auto page = ImageLayout::kPage;
+		const auto first = address & ~(page - 1);
+		const auto last = (address + bytes.size() + page - 1) & ~(page - 1);
+		const bool code = address < _base + ImageLayout::kData;
+		if (code)
+			Protect(first, last - first, PROT_READ | PROT_WRITE | PROT_EXEC);
+		std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
+		if (code)
+			Protect(first, last - first, PROT_READ | PROT_EXEC);
+	}
+}

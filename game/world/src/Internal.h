@@ -1,0 +1,59 @@
+#pragma once
+// The simulated game's internal services, shared between its sources.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "State.h"
+
+namespace sim
+{
+	// Strings.cpp
+	[[nodiscard]] std::string Folded(std::string_view text);
+	void AddStringRef(const char* pooled) noexcept;
+	// Sets a game string field that holds nothing yet, without the kit's assignment.
+	void SetString(RE::BSFixedString& field, std::string_view text);
+
+	// EditorIDs.cpp
+	void CreateEditorIDTable(State& state);
+	void InsertEditorID(State& state, RE::TESForm* form, std::string_view editorID);
+	[[nodiscard]] RE::TESForm* FindByEditorID(const State& state, std::string_view editorID);
+
+	// Heap.cpp
+	[[nodiscard]] void* HeapAllocate(std::size_t size) noexcept;
+	void HeapFree(void* pointer) noexcept;
+
+	// World.cpp
+	void RegisterForm(State& state, RE::TESForm* form, RE::FormType type, std::uint32_t formID,
+		std::string_view editorID);
+	void RegisterReference(State& state, RE::TESObjectREFR* reference);
+	void CreatePlayer(State& state);
+	[[nodiscard]] ReferenceInfo& InfoOf(const RE::TESObjectREFR* reference);
+	[[nodiscard]] RE::TESObjectREFR* LookupCounted(std::uint32_t handle) noexcept;
+
+	// Feedback.cpp
+	void CreateInterface(State& state);
+
+	// Functions.cpp: id -> the game function it names.
+	[[nodiscard]] std::vector<std::pair<std::uint64_t, const void*>> GameFunctions();
+	// Called by the machine code of the arrow flow.
+	std::uintptr_t GAME_ABI HitDataFunction(void* context, RE::HitData* hit);
+	RE::BGSImpactData* GAME_ABI ImpactDataFunction(void* a, void* b, void* c, void* d, void* e, void* f);
+	std::uintptr_t GAME_ABI ProjectileImpactVirtual(RE::Projectile* projectile);
+
+	// Code.cpp: the four site-holding functions, into state.sites. The E8 sites call these slots.
+	void BuildCode(State& state, std::uintptr_t hitDataSlot, std::uintptr_t impactDataSlot);
+
+	// Game.cpp
+	void WriteGlobal(State& state, Global slot, const void* object) noexcept;
+
+	// The arguments the impact-site function hands the impact-data function, after the first.
+	inline constexpr std::uint64_t kImpactArgument[5] = { 0x1111'2222'3333'4444ULL, 0x5555'6666'7777'8888ULL,
+		0x9999'AAAA'BBBB'CCCCULL, 0xDDDD'EEEE'FFFF'0001ULL, 0x0202'0303'0404'0505ULL };
+	// What the hit-data function returns to its caller, so passing it on can be checked.
+	inline constexpr std::uintptr_t kHitDataResult = 0x7A7A'0000'1234'5678ULL;
+	inline constexpr std::uintptr_t kProjectileVirtualResult = 0x5C05'C05C'0000'0001ULL;
+}

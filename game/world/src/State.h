@@ -1,0 +1,168 @@
+#pragma once
+// Everything one booted game holds. Private to the simulated game's sources.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/Feedback.h"
+#include "sim/Game.h"
+#include "sim/World.h"
+
+#include "Arena.h"
+#include "Image.h"
+
+namespace sim
+{
+	using EditorIDMap = RE::BSTHashMap<RE::BSFixedString, RE::TESForm*>;
+
+	// One site-holding function as built.
+	struct SiteLayout
+	{
+		std::uint64_t id{ 0 };
+		std::size_t entry{ 0 };   // offset of the function from the module base
+		std::size_t offset{ 0 };  // of the site from the entry
+		std::uintptr_t callTarget{ 0 };
+	};
+
+	// The global slots, in image order.
+	enum class Global : std::size_t
+	{
+		kUI,
+		kPlayer,
+		kCamera,
+		kConsole,
+		kEditorIDs,
+	};
+
+	struct PooledText
+	{
+		std::unique_ptr<char[]> text;
+		std::uint32_t refs{ 0 };
+	};
+
+	// Per-reference data the layouts do not hold.
+	struct ReferenceInfo
+	{
+		RE::NiPoint3 velocity;
+		bool dead{ false };
+		RE::NiAVObject* root3D{ nullptr };
+		std::string displayName;
+		bool hasDisplayName{ false };
+		std::map<std::int32_t, float> baseValues;
+		float health{ 0.0F };
+		std::array<RE::MagicCaster*, 4> casters{};
+	};
+
+	// A value pushed into a movie's array, kept raw: a string still points at the caller's
+	// characters, which the movie reads only when the array is passed to an invoke.
+	struct RawValue
+	{
+		std::uint32_t type{ 0 };
+		double number{ 0.0 };
+		bool boolean{ false };
+		const char* string{ nullptr };
+		void* object{ nullptr };
+	};
+
+	struct MovieArray
+	{
+		RE::GFxMovieView* movie{ nullptr };
+		std::int32_t refs{ 1 };
+		std::vector<RawValue> items;
+	};
+
+	struct Menu
+	{
+		std::string name;
+		RE::IMenu* menu{ nullptr };
+		RE::GFxMovieView* movie{ nullptr };
+		RE::GFxValue::ObjectInterface* objects{ nullptr };
+		bool open{ false };
+	};
+
+	struct State
+	{
+		GameOptions options;
+		std::string moduleName;
+		Image image;
+		Arena arena;
+		std::map<std::uint64_t, std::uint64_t> addresses;  // published id -> offset
+		SiteLayout sites[kSiteCount]{};
+
+		std::atomic<std::int64_t> clock{ 1'000'000'000 };
+		std::int64_t frequency{ 10'000'000 };
+
+		// Strings, keyed by the lower-case text.
+		mutable std::mutex stringMutex;
+		std::unordered_map<std::string, PooledText> strings;
+		std::unordered_map<const char*, std::string> stringKeys;
+		std::size_t stringErrors{ 0 };
+
+		mutable std::mutex heapMutex;
+		std::set<void*> heapBlocks;
+		std::atomic<bool> heapRefuses{ false };
+		std::size_t heapErrors{ 0 };
+
+		// The editor-ID table and its sentinel, both in the arena (their keys are pooled strings).
+		EditorIDMap* editorIDs{ nullptr };
+		EditorIDMap::Slot* sentinel{ nullptr };
+
+		std::uint32_t nextFormID{ kFirstFormID };
+		std::vector<RE::TESForm*> forms;
+
+		// Handles: 0 names nothing; an invalidated handle stays out of the table.
+		std::uint32_t nextHandle{ 0x100 };
+		std::unordered_map<std::uint32_t, RE::TESObjectREFR*> handles;
+		std::unordered_map<const RE::TESObjectREFR*, ReferenceInfo> references;
+		std::set<std::pair<const RE::Actor*, const RE::TESObjectREFR*>> invalidTargets;
+		std::set<std::pair<const RE::TESObjectREFR*, const RE::TESObjectREFR*>> blockedSight;
+		RE::PlayerCharacter* player{ nullptr };
+
+		// Feedback and magic.
+		mutable std::mutex recordMutex;
+		std::vector<std::unique_ptr<Menu>> menus;
+		void* ui{ nullptr };
+		std::unordered_map<void*, std::unique_ptr<MovieArray>> arrays;
+		std::size_t arraysCreated{ 0 };
+		std::size_t scaleformErrors{ 0 };
+		std::vector<Invocation> invocations;
+		std::vector<Notification> notifications;
+		std::vector<std::string> queued;
+		std::size_t dropped{ 0 };
+		std::vector<std::string> console;
+		void* consoleObject{ nullptr };
+		std::vector<std::string> sounds;
+		std::vector<std::string> unplayable;
+		std::vector<Cast> casts;
+		std::vector<ExperienceAward> awards;
+		std::map<std::int32_t, float> experience;
+		std::atomic<std::size_t> conditionEvaluations{ 0 };
+		RE::PlayerCamera* camera{ nullptr };
+		RE::TESCameraState* cameraState{ nullptr };
+
+		// The arrow flow: what the game's functions saw during the current shot.
+		void* hitContext{ nullptr };
+		void** projectileVtable{ nullptr };
+		std::unordered_map<const RE::HitData*, RE::BGSImpactData*> gameImpacts;
+		bool impactFunctionCalled{ false };
+		bool impactArgumentsIntact{ true };
+		RE::BGSImpactData* impactUsed{ nullptr };
+		bool hitContextIntact{ true };
+		bool hitProcessed{ false };
+		float damageApplied{ 0.0F };
+		bool virtualCalled{ false };
+		RE::ImpactResult resultAtVirtualCall{ RE::ImpactResult::kNone };
+	};
+
+	// The booted game's state; the game must be booted.
+	[[nodiscard]] State& S();
+}

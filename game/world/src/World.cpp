@@ -1,0 +1,486 @@
+// The world's forms and references, built from records, and the game functions that read them.
+#include "sim/World.h"
+
+#include <stdexcept>
+
+#include "sim/Skeleton.h"
+
+#include "GameFunctions.h"
+#include "Internal.h"
+
+namespace sim
+{
+	namespace
+	{
+		// A caster remembers the casting source it was asked for.
+		struct SourcedCaster : RE::MagicCaster
+		{
+			std::uint32_t source{ 0 };
+		};
+
+		template <class T>
+		T* NewForm(RE::FormType type, std::uint32_t formID, std::string_view editorID)
+		{
+			auto& s = S();
+			auto* form = s.arena.New<T>();
+			RegisterForm(s, form, type, formID, editorID);
+			return form;
+		}
+
+		RE::BGSKeywordForm Keywords(const std::vector<RE::BGSKeyword*>& keywords)
+		{
+			RE::BGSKeywordForm form;
+			form.numKeywords = static_cast<std::uint32_t>(keywords.size());
+			form.keywords = S().arena.NewArray<RE::BGSKeyword*>(keywords.size());
+			for (std::size_t i = 0; i < keywords.size(); ++i)
+				form.keywords[i] = keywords[i];
+			return form;
+		}
+
+		template <class T>
+		void Append(RE::BSSimpleList<T>& list, T item)
+		{
+			if (!list.head.item && !list.head.next) {
+				list.head.item = item;
+				return;
+			}
+			auto* last = &list.head;
+			while (last->next)
+				last = last->next;
+			last->next = S().arena.New<typename RE::BSSimpleList<T>::Node>();
+			last->next->item = item;
+		}
+
+		const char* NameOf(const RE::TESForm* form)
+		{
+			if (!form)
+				return "";
+			switch (form->GetFormType()) {
+			case RE::FormType::NPC:
+				return static_cast<const RE::TESNPC*>(form)->name.GetFullName();
+			case RE::FormType::Armor:
+				return static_cast<const RE::TESObjectARMO*>(form)->name.GetFullName();
+			case RE::FormType::Weapon:
+				return static_cast<const RE::TESObjectWEAP*>(form)->name.GetFullName();
+			case RE::FormType::Ammo:
+				return static_cast<const RE::TESAmmo*>(form)->name.GetFullName();
+			default:
+				return "";
+			}
+		}
+
+		void ApplySpec(RE::Actor* actor, const ActorSpec& spec)
+		{
+			auto& s = S();
+			auto& info = InfoOf(actor);
+			actor->baseObject = spec.base ? spec.base : MakeNpc(NpcSpec{});
+			actor->position = spec.position;
+			info.velocity = spec.velocity;
+			info.dead = spec.dead;
+			info.baseValues[static_cast<std::int32_t>(RE::ActorValue::kHealth)] = spec.health;
+			info.health = spec.health;
+			info.hasDisplayName = !spec.name.empty();
+			info.displayName = spec.name;
+			actor->actorState1 = (actor->actorState1 & ~0x1C0000U) | (static_cast<std::uint32_t>(spec.flyState) << 18);
+			actor->charController = nullptr;
+			if (spec.controller) {
+				actor->charController = s.arena.New<RE::bhkCharacterController>();
+				actor->charController->collisionBoundExtents = spec.halfExtents;
+			}
+			info.root3D = spec.skeleton ? BuildHumanoid(spec.position) : spec.root3D;
+			actor->inventory = s.arena.New<RE::InventoryChanges>();
+			actor->inventory->entryList = s.arena.New<RE::BSSimpleList<RE::InventoryEntryData*>>();
+			for (const auto& item : spec.inventory)
+				AddInventory(actor, item);
+			actor->activeEffects = s.arena.New<RE::BSSimpleList<RE::ActiveEffect*>>();
+			for (const auto& effect : spec.effects)
+				AddActiveEffect(actor, effect);
+		}
+	}
+
+	void RegisterForm(State& state, RE::TESForm* form, RE::FormType type, std::uint32_t formID,
+		std::string_view editorID)
+	{
+		form->formType = type;
+		form->formID = formID ? formID : state.nextFormID++;
+		state.forms.push_back(form);
+		InsertEditorID(state, form, editorID);
+	}
+
+	void RegisterReference(State& state, RE::TESObjectREFR* reference)
+	{
+		reference->refCount.value = 1;  // the world's own
+		reference->selfHandle.native = state.nextHandle++;
+		state.handles[reference->selfHandle.native] = reference;
+		state.references[reference];
+	}
+
+	ReferenceInfo& InfoOf(const RE::TESObjectREFR* reference)
+	{
+		auto& s = S();
+		const auto found = s.references.find(reference);
+		if (found == s.references.end())
+			throw std::invalid_argument("sim: not a reference of this game");
+		return found->second;
+	}
+
+	RE::TESObjectREFR* LookupCounted(std::uint32_t handle) noexcept
+	{
+		auto* reference = Game::Get().Resolve(RE::ObjectRefHandle{ handle });
+		if (reference)
+			reference->IncRef();
+		return reference;
+	}
+
+	void CreatePlayer(State& state)
+	{
+		auto* player = state.arena.New<RE::PlayerCharacter>();
+		RegisterForm(state, player, RE::FormType::ActorCharacter, kPlayerFormID, {});
+		RegisterReference(state, player);
+		state.player = player;
+		NpcSpec base;
+		base.name = "Prisoner";
+		ActorSpec spec;
+		spec.base = MakeNpc(base);
+		ApplySpec(player, spec);
+		WriteGlobal(state, Global::kPlayer, player);
+	}
+
+	RE::BGSKeyword* MakeKeyword(const std::string& editorID, std::uint32_t formID)
+	{
+		auto* keyword = NewForm<RE::BGSKeyword>(RE::FormType::Keyword, formID, editorID);
+		SetString(keyword->formEditorID, editorID);
+		return keyword;
+	}
+
+	RE::TESRace* MakeRace(const RaceSpec& spec)
+	{
+		auto* race = NewForm<RE::TESRace>(RE::FormType::Race, spec.formID, spec.editorID);
+		SetString(race->formEditorID, spec.editorID);
+		SetString(race->name.fullName, spec.name);
+		race->keywordForm = Keywords(spec.keywords);
+		return race;
+	}
+
+	RE::TESNPC* MakeNpc(const NpcSpec& spec)
+	{
+		auto* npc = NewForm<RE::TESNPC>(RE::FormType::NPC, spec.formID, spec.editorID);
+		SetString(npc->name.fullName, spec.name);
+		npc->keywordForm = Keywords(spec.keywords);
+		npc->race = spec.race;
+		npc->actorBaseFlags = spec.female ? std::uint32_t{ RE::TESNPC::kFemale } : 0U;
+		npc->faceNPC = spec.faceTemplate;
+		return npc;
+	}
+
+	RE::TESObjectARMO* MakeArmor(const ItemSpec& spec)
+	{
+		auto* armor = NewForm<RE::TESObjectARMO>(RE::FormType::Armor, spec.formID, spec.editorID);
+		SetString(armor->name.fullName, spec.name);
+		armor->keywordForm = Keywords(spec.keywords);
+		return armor;
+	}
+
+	RE::TESObjectWEAP* MakeWeapon(const WeaponSpec& spec)
+	{
+		auto* weapon = NewForm<RE::TESObjectWEAP>(RE::FormType::Weapon, spec.formID, spec.editorID);
+		SetString(weapon->name.fullName, spec.name);
+		weapon->keywordForm = Keywords(spec.keywords);
+		weapon->attackDamage = spec.attackDamage;
+		weapon->skill = spec.skill;
+		return weapon;
+	}
+
+	RE::TESAmmo* MakeAmmo(const AmmoSpec& spec)
+	{
+		auto* ammo = NewForm<RE::TESAmmo>(RE::FormType::Ammo, spec.formID, spec.editorID);
+		SetString(ammo->name.fullName, spec.name);
+		ammo->keywordForm = Keywords(spec.keywords);
+		ammo->flags = spec.bolt ? 0U : std::uint32_t{ RE::TESAmmo::kNonBolt };
+		return ammo;
+	}
+
+	RE::EffectSetting* MakeMagicEffect(const MagicEffectSpec& spec)
+	{
+		auto* effect = NewForm<RE::EffectSetting>(RE::FormType::MagicEffect, spec.formID, spec.editorID);
+		SetString(effect->name.fullName, spec.name);
+		effect->keywordForm = Keywords(spec.keywords);
+		effect->archetype = spec.archetype;
+		effect->flags = spec.flags;
+		return effect;
+	}
+
+	RE::MagicItem* MakeMagicItem(const MagicItemSpec& spec)
+	{
+		auto* item = NewForm<RE::MagicItem>(spec.type, spec.formID, spec.editorID);
+		SetString(item->name.fullName, spec.name);
+		auto& arena = S().arena;
+		item->effects.data = arena.NewArray<RE::Effect*>(spec.effects.size());
+		item->effects.capacity = item->effects.size = static_cast<std::uint32_t>(spec.effects.size());
+		for (std::size_t i = 0; i < spec.effects.size(); ++i) {
+			auto* effect = arena.New<RE::Effect>();
+			effect->baseEffect = spec.effects[i].baseEffect;
+			effect->magnitude = spec.effects[i].magnitude;
+			effect->duration = spec.effects[i].duration;
+			effect->area = spec.effects[i].area;
+			item->effects.data[i] = effect;
+		}
+		return item;
+	}
+
+	RE::BGSPerk* MakePerk(const PerkSpec& spec)
+	{
+		auto* perk = NewForm<RE::BGSPerk>(RE::FormType::Perk, spec.formID, spec.editorID);
+		SetString(perk->name.fullName, spec.name);
+		perk->perkConditions = MakeConditions(spec.conditions);
+		return perk;
+	}
+
+	RE::BGSImpactData* MakeImpact(const std::string& editorID, const std::string& model, std::uint32_t formID)
+	{
+		auto* impact = NewForm<RE::BGSImpactData>(RE::FormType::Impact, formID, editorID);
+		SetString(impact->model, model);
+		return impact;
+	}
+
+	RE::BGSSoundDescriptorForm* MakeSound(const std::string& editorID, std::uint32_t formID)
+	{
+		return NewForm<RE::BGSSoundDescriptorForm>(RE::FormType::Sound, formID, editorID);
+	}
+
+	RE::TESForm* MakeForm(RE::FormType type, const std::string& editorID, std::uint32_t formID)
+	{
+		return NewForm<RE::TESForm>(type, formID, editorID);
+	}
+
+	RE::TESRace* MakeRace(const std::string& editorID, std::vector<RE::BGSKeyword*> keywords)
+	{
+		RaceSpec spec;
+		spec.editorID = editorID;
+		spec.keywords = std::move(keywords);
+		return MakeRace(spec);
+	}
+
+	RE::TESNPC* MakeNpc(const std::string& editorID, RE::TESRace* race, bool female,
+		std::vector<RE::BGSKeyword*> keywords)
+	{
+		NpcSpec spec;
+		spec.editorID = editorID;
+		spec.name = editorID;
+		spec.race = race;
+		spec.female = female;
+		spec.keywords = std::move(keywords);
+		return MakeNpc(spec);
+	}
+
+	RE::Actor* PlaceHumanoid(RE::TESNPC* base, RE::NiPoint3 position, float health)
+	{
+		ActorSpec spec;
+		spec.base = base;
+		spec.position = position;
+		spec.health = health;
+		spec.skeleton = true;
+		return PlaceActor(spec);
+	}
+
+	RE::Actor* PlaceActor(const ActorSpec& spec)
+	{
+		auto& s = S();
+		auto* actor = s.arena.New<RE::Actor>();
+		RegisterForm(s, actor, RE::FormType::ActorCharacter, spec.formID, {});
+		RegisterReference(s, actor);
+		ApplySpec(actor, spec);
+		return actor;
+	}
+
+	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& spec)
+	{
+		auto* player = S().player;
+		ApplySpec(player, spec);
+		return player;
+	}
+
+	RE::PlayerCharacter* Player()
+	{
+		return S().player;
+	}
+
+	RE::TESObjectREFR* PlaceObject(RE::TESBoundObject* base, RE::NiPoint3 position)
+	{
+		auto& s = S();
+		auto* object = s.arena.New<RE::TESObjectREFR>();
+		RegisterForm(s, object, RE::FormType::Reference, 0, {});
+		RegisterReference(s, object);
+		object->baseObject = base;
+		object->position = position;
+		return object;
+	}
+
+	void AddInventory(RE::Actor* actor, const InventoryItem& item)
+	{
+		auto& arena = S().arena;
+		auto* entry = arena.New<RE::InventoryEntryData>();
+		entry->object = item.object;
+		entry->countDelta = item.count;
+		if (item.worn != Worn::kNo) {
+			auto* marker = arena.New<RE::BSExtraData>();
+			marker->type = item.worn == Worn::kWorn ? RE::ExtraDataType::kWorn : RE::ExtraDataType::kWornLeft;
+			auto* extra = arena.New<RE::ExtraDataList>();
+			extra->data = marker;
+			entry->extraLists = arena.New<RE::BSSimpleList<RE::ExtraDataList*>>();
+			Append(*entry->extraLists, extra);
+		}
+		Append(*actor->inventory->entryList, entry);
+	}
+
+	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& spec)
+	{
+		auto& arena = S().arena;
+		auto* effect = arena.New<RE::ActiveEffect>();
+		effect->caster = spec.caster ? spec.caster->GetHandle() : RE::ActorHandle{};
+		effect->effect = arena.New<RE::Effect>();
+		effect->effect->baseEffect = spec.baseEffect;
+		effect->effect->magnitude = spec.magnitude;
+		effect->elapsedSeconds = spec.elapsedSeconds;
+		effect->magnitude = spec.magnitude;
+		effect->duration = spec.duration;
+		effect->flags = spec.inactive ? std::uint32_t{ RE::ActiveEffect::kInactive } : 0U;
+		Append(*actor->activeEffects, effect);
+		return effect;
+	}
+
+	void SetDead(RE::TESObjectREFR* reference, bool dead) { InfoOf(reference).dead = dead; }
+	void SetVelocity(RE::TESObjectREFR* reference, RE::NiPoint3 velocity) { InfoOf(reference).velocity = velocity; }
+	void Set3D(RE::TESObjectREFR* reference, RE::NiAVObject* root) { InfoOf(reference).root3D = root; }
+	void SetBaseActorValue(RE::Actor* actor, RE::ActorValue value, float amount)
+	{
+		InfoOf(actor).baseValues[static_cast<std::int32_t>(value)] = amount;
+	}
+	float Health(const RE::Actor* actor) { return InfoOf(actor).health; }
+
+	void SetValidTarget(RE::Actor* actor, RE::TESObjectREFR* other, bool valid)
+	{
+		auto& targets = S().invalidTargets;
+		if (valid)
+			targets.erase({ actor, other });
+		else
+			targets.insert({ actor, other });
+	}
+
+	void SetLineOfSight(RE::TESObjectREFR* subject, RE::TESObjectREFR* target, bool visible)
+	{
+		auto& blocked = S().blockedSight;
+		if (visible)
+			blocked.erase({ subject, target });
+		else
+			blocked.insert({ subject, target });
+	}
+
+	RE::ObjectRefHandle Game::HandleOf(const RE::TESObjectREFR* reference) const noexcept
+	{
+		return reference ? reference->selfHandle : RE::ObjectRefHandle{};
+	}
+
+	RE::TESObjectREFR* Game::Resolve(RE::ObjectRefHandle handle) const noexcept
+	{
+		const auto found = state().handles.find(handle.native);
+		return found == state().handles.end() ? nullptr : found->second;
+	}
+
+	void Game::InvalidateHandle(RE::ObjectRefHandle handle) noexcept
+	{
+		state().handles.erase(handle.native);
+	}
+
+	std::uint32_t Game::RefCount(const RE::TESObjectREFR* reference) const noexcept
+	{
+		return reference ? reference->refCount.value.load() : 0;
+	}
+
+	namespace abi
+	{
+		RE::TESObjectREFR* GAME_ABI LookupReferenceByHandle(std::uint32_t handle)
+		{
+			return LookupCounted(handle);
+		}
+
+		bool GAME_ABI ReferenceIsDead(const RE::TESObjectREFR* reference, bool)
+		{
+			return reference && InfoOf(reference).dead;
+		}
+
+		RE::NiAVObject* GAME_ABI ReferenceGet3D(const RE::TESObjectREFR* reference)
+		{
+			return reference ? InfoOf(reference).root3D : nullptr;
+		}
+
+		void GAME_ABI ReferenceGetLinearVelocity(const RE::TESObjectREFR* reference, RE::NiPoint3* velocity)
+		{
+			if (!reference || !velocity)
+				return;
+			const auto type = reference->GetFormType();
+			if (type == RE::FormType::ProjectileArrow || type == RE::FormType::ProjectileMissile)
+				*velocity = static_cast<const RE::Projectile*>(reference)->linearVelocity;
+			else
+				*velocity = InfoOf(reference).velocity;
+		}
+
+		const char* GAME_ABI ReferenceGetDisplayFullName(RE::TESObjectREFR* reference)
+		{
+			if (!reference)
+				return "";
+			const auto& info = InfoOf(reference);
+			return info.hasDisplayName ? info.displayName.c_str() : NameOf(reference->GetBaseObject());
+		}
+
+		bool GAME_ABI ActorIsValidTarget(const RE::Actor* actor, RE::TESObjectREFR* other)
+		{
+			return actor && other && !S().invalidTargets.contains({ actor, other });
+		}
+
+		float GAME_ABI ActorGetBaseActorValue(const RE::Actor* actor, std::int32_t actorValue)
+		{
+			if (!actor)
+				return 0.0F;
+			const auto& values = InfoOf(actor).baseValues;
+			const auto found = values.find(actorValue);
+			return found == values.end() ? 0.0F : found->second;
+		}
+
+		RE::MagicCaster* GAME_ABI ActorGetMagicCaster(RE::Actor* actor, std::uint32_t source)
+		{
+			if (!actor || source > static_cast<std::uint32_t>(RE::MagicSystem::CastingSource::kInstant))
+				return nullptr;
+			auto& caster = InfoOf(actor).casters[source];
+			if (!caster) {
+				auto* sourced = S().arena.New<SourcedCaster>();
+				sourced->owner = actor;
+				sourced->source = source;
+				caster = sourced;
+			}
+			return caster;
+		}
+
+		void GAME_ABI MagicCasterCastSpellImmediate(RE::MagicCaster* caster, RE::MagicItem* spell, bool noHitEffectArt,
+			RE::TESObjectREFR* target, float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride,
+			RE::Actor* blameActor)
+		{
+			if (!caster)
+				return;
+			auto& s = S();
+			std::lock_guard lock{ s.recordMutex };
+			s.casts.push_back(Cast{ caster->owner, static_cast<SourcedCaster*>(caster)->source, spell, noHitEffectArt,
+				target, effectiveness, hostileEffectivenessOnly, magnitudeOverride, blameActor });
+		}
+
+		void GAME_ABI PlayerAddSkillExperience(RE::PlayerCharacter* player, std::int32_t skill, float experience)
+		{
+			if (!player)
+				return;
+			auto& s = S();
+			std::lock_guard lock{ s.recordMutex };
+			s.awards.push_back(ExperienceAward{ static_cast<RE::ActorValue>(skill), experience });
+			s.experience[skill] += experience;
+		}
+	}
+}
