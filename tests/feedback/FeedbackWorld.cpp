@@ -46,16 +46,69 @@ namespace feedback
 
 	RE::Actor* World::PlaceNpc(RE::NiPoint3 position, const std::string& name)
 	{
-		auto* base = sim::MakeNpc({ .editorID = name + "Base", .name = name });
-		return sim::PlaceActor({ .base = base, .name = name, .position = position, .skeleton = true });
+		return sim::PlaceHumanoid(sim::MakeNpc(name), position);
 	}
 
 	RE::PlayerCharacter* World::ThePlayer(RE::NiPoint3 position)
 	{
-		return sim::SetUpPlayer({ .name = "Prisoner", .position = position, .skeleton = true });
+		sim::ActorSpec spec;
+		spec.name = "Prisoner";
+		spec.position = position;
+		spec.skeleton = true;
+		return sim::SetUpPlayer(spec);
 	}
 
 	RE::Projectile* World::Strike(const sim::Shot& shot) { return _game->StrikeWith(shot).projectile; }
+
+	RE::TESObjectWEAP* MakeBow(const std::string& editorID, std::uint16_t attackDamage)
+	{
+		sim::WeaponSpec spec;
+		spec.editorID = editorID;
+		spec.attackDamage = attackDamage;
+		spec.skill = RE::ActorValue::kArchery;
+		return sim::MakeWeapon(spec);
+	}
+
+	RE::TESAmmo* MakeArrow(const std::string& editorID)
+	{
+		sim::AmmoSpec spec;
+		spec.editorID = editorID;
+		return sim::MakeAmmo(spec);
+	}
+
+	RE::EffectSetting* MakeEffect(const std::string& editorID, RE::EffectSetting::Archetype archetype)
+	{
+		sim::MagicEffectSpec spec;
+		spec.editorID = editorID;
+		spec.archetype = archetype;
+		return sim::MakeMagicEffect(spec);
+	}
+
+	RE::MagicItem* MakeMagic(RE::FormType type, const std::string& editorID, const std::string& name,
+		const std::vector<RE::EffectSetting*>& effects)
+	{
+		sim::MagicItemSpec spec;
+		spec.type = type;
+		spec.editorID = editorID;
+		spec.name = name;
+		for (auto* base : effects) {
+			sim::EffectSpec effect;
+			effect.baseEffect = base;
+			spec.effects.push_back(effect);
+		}
+		return sim::MakeMagicItem(spec);
+	}
+
+	RE::BGSPerk* MakePerk(const std::string& editorID, std::uint16_t function, void* param1)
+	{
+		sim::ConditionSpec condition;
+		condition.function = function;
+		condition.param1 = param1;
+		sim::PerkSpec spec;
+		spec.editorID = editorID;
+		spec.conditions.push_back(condition);
+		return sim::MakePerk(spec);
+	}
 
 	std::vector<sim::Value> OnlyInvokeArgs()
 	{

@@ -59,6 +59,16 @@ namespace feedback
 		sim::Game* _game{ nullptr };
 	};
 
+	// Forms built field by field, for the cases the world's short forms do not cover.
+	[[nodiscard]] RE::TESObjectWEAP* MakeBow(const std::string& editorID, std::uint16_t attackDamage);
+	[[nodiscard]] RE::TESAmmo* MakeArrow(const std::string& editorID);
+	[[nodiscard]] RE::EffectSetting* MakeEffect(const std::string& editorID,
+		RE::EffectSetting::Archetype archetype = RE::EffectSetting::Archetype::kValueModifier);
+	[[nodiscard]] RE::MagicItem* MakeMagic(RE::FormType type, const std::string& editorID, const std::string& name,
+		const std::vector<RE::EffectSetting*>& effects);
+	// A perk whose one condition is `function` with `param1`, run on the subject.
+	[[nodiscard]] RE::BGSPerk* MakePerk(const std::string& editorID, std::uint16_t function, void* param1 = nullptr);
+
 	// The one widget invoke so far (fails the test when there is not exactly one).
 	[[nodiscard]] std::vector<sim::Value> OnlyInvokeArgs();
 	// Texts, sizes and colours of the one invoke's arrays.

@@ -9,7 +9,9 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "Allocations.h"
 #include "FeedbackWorld.h"
+#include "Notifications.h"
 #include "support/Assertions.h"
 
 namespace
@@ -118,6 +120,27 @@ namespace
 		EXPECT_EQ(sim::MovieArraysCreated(), 3u);
 		EXPECT_EQ(sim::LiveMovieArrays(), 0u);
 		EXPECT_EQ(sim::RefCount(menu), menuRefs);
+	}
+
+	// The entries of a usual impact sit in the batch itself; only the texts are copied
+	// to the heap.
+	TEST_F(FloatingText, ABatchAllocatesOnlyItsTextCopies)
+	{
+		OpenWidget();
+		{
+			FloatingTextBatch warmUp;  // the game's first look-up of the menu name
+			ASSERT_TRUE(warmUp.Add("x", 1, 1));
+		}
+		const auto before = feedback::Allocations();
+		{
+			FloatingTextBatch batch;
+			for (int i = 0; i < 8; ++i)
+				ASSERT_TRUE(batch.Add("Headshot", 1, 1));
+			EXPECT_EQ(feedback::Allocations() - before, 8u);
+		}
+		fmt::memory_buffer text;
+		Tarsivel::FormatShotDifficulty(text, 2.5F);
+		EXPECT_EQ(feedback::Allocations() - before, 8u);
 	}
 
 	TEST_F(FloatingText, SizesAndColoursAreUnsigned32Bit)

@@ -20,8 +20,8 @@ namespace
 			World::SetUp();
 			player = ThePlayer();
 			npc = PlaceNpc({ 0, 500, 0 }, "Bandit");
-			damage = sim::MakeMagicEffect({ .editorID = "FireDamage", .archetype = Archetype::kValueModifier });
-			peak = sim::MakeMagicEffect({ .editorID = "FortifyHealth", .archetype = Archetype::kPeakValueModifier });
+			damage = feedback::MakeEffect("FireDamage", Archetype::kValueModifier);
+			peak = feedback::MakeEffect("FortifyHealth", Archetype::kPeakValueModifier);
 			rule = feedback::Rule(".*");
 			rule.FloatingColorSelf = 0xff4040;
 			rule.FloatingColorEnemy = 0xff8000;
@@ -32,10 +32,7 @@ namespace
 		RE::MagicItem* Item(RE::FormType type, const std::string& editorID, std::vector<RE::EffectSetting*> effects,
 			const std::string& name = "Flames")
 		{
-			std::vector<sim::EffectSpec> specs;
-			for (auto* e : effects)
-				specs.push_back({ .baseEffect = e });
-			return sim::MakeMagicItem({ .type = type, .editorID = editorID, .name = name, .effects = specs });
+			return feedback::MakeMagic(type, editorID, name, effects);
 		}
 
 		void Effects(std::vector<Settings::LocationEffect> effects) { rule.effects = std::move(effects); }

@@ -103,8 +103,9 @@ namespace
 			FloatingTextBatch batch;
 			Tarsivel::ShowHitMessage(rule, npc, false, true, batch);
 			ASSERT_EQ(batch.Entries().size(), c.floating);
-			if (c.floating)
+			if (c.floating) {
 				EXPECT_EQ(batch.Entries()[0].color.GetNumber(), static_cast<double>(0xff4040));
+			}
 			const auto hud = sim::Notifications();
 			ASSERT_EQ(hud.size(), c.hud);
 			if (c.hud) {
@@ -194,8 +195,9 @@ namespace
 			Tarsivel::PlayRuleHitSound(rule, c.shooterIsPlayer, c.targetIsPlayer);
 			const auto played = sim::PlayedSounds();
 			ASSERT_EQ(played.size(), before + (c.played ? 1 : 0));
-			if (c.played)
+			if (c.played) {
 				EXPECT_EQ(played.back(), "WPNArrowImpactFlesh");
+			}
 		}
 	}
 

@@ -1,6 +1,8 @@
 // Perk conditions: resolution at data load with its console line, and a perk that
 // decides whether a rule applies to a hit.
 
+#include <fmt/format.h>
+
 #include "FeedbackWorld.h"
 #include "PerkConditions.h"
 #include "Tarsivel.h"
@@ -23,7 +25,7 @@ namespace
 
 	TEST_F(PerkConditions, RulesAreConnectedToThePerksOwnList)
 	{
-		auto* perk = sim::MakePerk({ .editorID = "Sharpshooter", .conditions = { { .function = 27 } } });
+		auto* perk = feedback::MakePerk("Sharpshooter", sim::Condition::kGetDead);
 		AddRule("Sharpshooter");
 		AddRule("");
 		AddRule("sharpshooter");  // the game's strings decide letter case
@@ -36,7 +38,7 @@ namespace
 
 	TEST_F(PerkConditions, AMissingPerkOrAnotherFormIsReportedOnTheConsole)
 	{
-		(void)sim::MakeMagicItem({ .type = RE::FormType::Spell, .editorID = "Firebolt" });
+		(void)feedback::MakeMagic(RE::FormType::Spell, "Firebolt", "Firebolt", {});
 		AddRule("NoSuchPerk");
 		AddRule("Firebolt");
 		Tarsivel::ResolvePerkConditions();
@@ -58,17 +60,16 @@ namespace
 		void SetUp() override
 		{
 			PerkConditions::SetUp();
-			marksman = sim::MakeNpc({ .editorID = "Marksman", .name = "Marksman" });
-			novice = sim::MakeNpc({ .editorID = "Novice", .name = "Novice" });
-			(void)sim::MakePerk({ .editorID = "MarksmanOnly",
-				.conditions = { { .function = sim::Condition::kGetIsID, .param1 = marksman } } });
+			marksman = sim::MakeNpc("Marksman");
+			novice = sim::MakeNpc("Novice");
+			(void)feedback::MakePerk("MarksmanOnly", sim::Condition::kGetIsID, marksman);
 			target = PlaceNpc({ 0, 1000, 0 }, "Bandit");
 		}
 
 		// The multiplier queued for one arrow into the target's head.
 		float HeadShotBy(RE::TESNPC* base)
 		{
-			auto* shooter = sim::PlaceActor({ .base = base, .position = { 0, 0, 0 }, .skeleton = true });
+			auto* shooter = sim::PlaceHumanoid(base, { 0, 0, 0 });
 			auto* head = sim::FindNode(target->Get3D(), sim::Bone::kHead);
 			EXPECT_NE(head, nullptr);
 			auto shot = sim::Shot::At(shooter, target, head->world.translate, head->AsNode());

@@ -34,8 +34,14 @@ namespace
 	protected:
 		float Difficulty(const Flight& f)
 		{
-			auto* target = sim::PlaceActor({ .position = { 0, 1000, 0 }, .velocity = f.targetVelocity,
-				.flyState = f.fly, .controller = f.controller, .halfExtents = f.halfExtents, .skeleton = true });
+			sim::ActorSpec spec;
+			spec.position = { 0, 1000, 0 };
+			spec.velocity = f.targetVelocity;
+			spec.flyState = f.fly;
+			spec.controller = f.controller;
+			spec.halfExtents = f.halfExtents;
+			spec.skeleton = true;
+			auto* target = sim::PlaceActor(spec);
 			auto shot = sim::Shot::At(nullptr, target, { 0, 1000, 100 });
 			shot.livingTime = f.time;
 			shot.distanceMoved = f.distance;
@@ -131,8 +137,8 @@ namespace
 			World::SetUp();
 			batch.emplace();
 			player = ThePlayer();
-			bow = sim::MakeWeapon({ .editorID = "LongBow", .attackDamage = 10, .skill = RE::ActorValue::kArchery });
-			target = sim::PlaceActor({ .position = { 0, 1000, 0 }, .skeleton = true });
+			bow = feedback::MakeBow("LongBow", 10);
+			target = PlaceNpc({ 0, 1000, 0 });
 			auto shot = sim::Shot::At(player, target, { 0, 1000, 100 });
 			shot.weapon = bow;
 			shot.livingTime = 0.1F;  // a trivial shot: difficulty 1.0

@@ -1,0 +1,116 @@
+// The feedback of whole impacts through the impact handler: the player's headshot
+// with the shipped INI, and the player struck.
+
+#include <fstream>
+#include <sstream>
+
+#include "FeedbackWorld.h"
+#include "PerkConditions.h"
+#include "Tarsivel.h"
+
+namespace
+{
+	std::string ReadText(const char* path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		std::ostringstream out;
+		out << in.rdbuf();
+		return out.str();
+	}
+
+	class ImpactFeedback : public feedback::World
+	{
+	protected:
+		void SetUp() override
+		{
+			World::SetUp();
+			Settings::ErrorSink sink;
+			Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
+
+			player = ThePlayer({ 0, 0, 0 });
+			target = PlaceNpc({ 0, 1000, 0 }, "Bandit");
+			bow = feedback::MakeBow("HuntingBow", 8);
+			arrow = feedback::MakeArrow("IronArrow");
+			flames = feedback::MakeEffect("FireDamage");
+			(void)feedback::MakeMagic(RE::FormType::Spell, "Firebolt", "Firebolt", { flames });
+			(void)sim::MakeSound("WPNArrowImpactFlesh");
+		}
+
+		// The shipped head rule for arrows, given what the shipped file leaves to the
+		// mod author: a sound and a spell of this game.
+		Settings::LocationRule& HeadRule()
+		{
+			for (auto& rule : Settings::LocationRules)
+				if (rule.name == "Location30")
+					return rule;
+			ADD_FAILURE() << "the shipped INI has no Location30";
+			return Settings::LocationRules.front();
+		}
+
+		// A trivial shot (difficulty 1.0) into the head.
+		void ShootHead(RE::Actor* shooter)
+		{
+			auto* head = sim::FindNode(target->Get3D(), sim::Bone::kHead);
+			ASSERT_NE(head, nullptr);
+			auto shot = sim::Shot::At(shooter, target, head->world.translate, head->AsNode());
+			shot.weapon = bow;
+			shot.ammo = arrow;
+			shot.livingTime = 0.1F;
+			shot.distanceMoved = 150.0F;
+			projectile = Strike(shot);
+			ASSERT_NE(projectile, nullptr);
+			Tarsivel::OnProjectileImpact(projectile, target, projectile->impacts.front());
+		}
+
+		RE::PlayerCharacter* player{ nullptr };
+		RE::Actor* target{ nullptr };
+		RE::TESObjectWEAP* bow{ nullptr };
+		RE::TESAmmo* arrow{ nullptr };
+		RE::EffectSetting* flames{ nullptr };
+		RE::Projectile* projectile{ nullptr };
+	};
+
+	TEST_F(ImpactFeedback, ThePlayersHeadshotWithTheShippedSettings)
+	{
+		auto& head = HeadRule();
+		head.HitSound = "WPNArrowImpactFlesh";
+		head.effects.push_back({ "Firebolt", 100 });
+		Tarsivel::ResolvePerkConditions();
+		OpenWidget();
+
+		ShootHead(player);
+
+		// HitNotificationMode 1: the message floats, with the effect's name, in one invoke.
+		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Firebolt" }));
+		EXPECT_EQ(sim::PlayedSounds(), (std::vector<std::string>{ "WPNArrowImpactFlesh" }));
+		ASSERT_EQ(sim::Casts().size(), 1u);
+		EXPECT_EQ(sim::Casts()[0].caster, player);
+		// EXPNotificationMode 2: the difficulty (the head's 2.5) on the HUD, then the debug notice.
+		EXPECT_EQ(feedback::HudTexts(),
+			(std::vector<std::string>{ "Shot difficulty: 2.5", "Arrow hits NPC Head [Head]" }));
+		const auto awards = sim::ExperienceAwards();
+		ASSERT_EQ(awards.size(), 1u);
+		EXPECT_EQ(awards[0].skill, RE::ActorValue::kArchery);
+		EXPECT_FLOAT_EQ(awards[0].amount, 1.5F * 8.0F);
+	}
+
+	TEST_F(ImpactFeedback, WithoutTheWidgetTheMessageFallsBackToTheHud)
+	{
+		ShootHead(player);
+		EXPECT_TRUE(sim::Invocations().empty());
+		EXPECT_EQ(feedback::HudTexts(),
+			(std::vector<std::string>{ "Headshot!", "Shot difficulty: 2.5", "Arrow hits NPC Head [Head]" }));
+	}
+
+	TEST_F(ImpactFeedback, ThePlayerStruckSeesWhoShotAndTheConsoleNamesTheNode)
+	{
+		auto* archer = PlaceNpc({ 0, 2000, 0 }, "Archer");
+		target = player;
+		ShootHead(archer);
+		// HitNotificationMode 1 without the widget: the HUD, formatted for the player struck.
+		EXPECT_EQ(feedback::HudTexts(), (std::vector<std::string>{ "Headshot! by Archer" }));
+		EXPECT_EQ(sim::ConsoleLines(), (std::vector<std::string>{ "Enemy hits your 'NPC Head [Head]'" }));
+		EXPECT_TRUE(sim::ExperienceAwards().empty());
+	}
+}
