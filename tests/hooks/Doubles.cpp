@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include "Tarsivel.h"
 
@@ -11,6 +12,7 @@ namespace
 	std::atomic<std::int64_t> Counter{ 0 };
 	std::vector<test::ImpactCall> Calls;
 	const char* NextThrow = nullptr;
+	test::ImpactAction Action;
 }
 
 extern "C" __attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceCounter(long long* count)
@@ -31,6 +33,7 @@ namespace test
 	const std::vector<ImpactCall>& ImpactCalls() noexcept { return Calls; }
 	void ClearImpactCalls() noexcept { Calls.clear(); }
 	void ThrowFromNextImpact(const char* what) noexcept { NextThrow = what; }
+	void SetImpactAction(ImpactAction action) { Action = std::move(action); }
 }
 
 namespace Tarsivel
@@ -42,5 +45,7 @@ namespace Tarsivel
 		Calls.push_back({ projectile, target, impact });
 		if (const auto* what = std::exchange(NextThrow, nullptr))
 			throw std::runtime_error(what);
+		if (Action)
+			Action(projectile, target, impact);
 	}
 }

@@ -3,6 +3,7 @@
 // impact handler, both under the test's control.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "RE/Skyrim.h"
@@ -23,4 +24,8 @@ namespace test
 	void ClearImpactCalls() noexcept;
 	// The next impact handler call throws this text instead of returning.
 	void ThrowFromNextImpact(const char* what) noexcept;
+
+	// What the impact handler does besides recording the call; empty: nothing.
+	using ImpactAction = std::function<void(RE::Projectile*, RE::TESObjectREFR*, RE::Projectile::ImpactData*)>;
+	void SetImpactAction(ImpactAction action);
 }
