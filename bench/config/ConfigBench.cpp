@@ -1,0 +1,355 @@
+// The configuration's costs: building the editor-ID map from the game's table and
+// reading from it, beside std::unordered_map<std::uint32_t, std::string>; the
+// load of the settings file; and rule patterns beside std::regex_match.
+//
+// Ratios to the baselines are reported as counters ("x_faster", "memory_ratio"),
+// the baseline measured in the same run over the same table.
+
+#include <benchmark/benchmark.h>
+
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CountingAllocator.h"
+#include "FormEditorIDMap.h"
+#include "Settings.h"
+#include "sim/Game.h"
+#include "sim/World.h"
+
+namespace
+{
+	using Clock = std::chrono::steady_clock;
+	using Table = RE::BSTHashMap<RE::BSFixedString, RE::TESForm*>;
+	using Baseline = std::unordered_map<std::uint32_t, std::string>;
+
+	// Editor IDs shaped like the game's: a category prefix and a body, 4 to 64
+	// characters, about 22 on average (so most exceed the standard string's inline buffer).
+	std::string EditorIDText(std::mt19937& random, std::size_t index)
+	{
+		static const char* const prefixes[] = { "", "DLC1", "DLC2", "MQ", "DA", "Armor", "Weap", "Dialogue",
+			"Ench", "Loot", "Spell", "Encounter", "Cell", "Quest", "NPC", "Topic", "Info", "Leveled" };
+		std::normal_distribution<double> length(22.0, 8.0);
+		const auto wanted = static_cast<std::size_t>(std::clamp(length(random), 4.0, 64.0));
+		std::string text = prefixes[random() % std::size(prefixes)];
+		text += std::to_string(index);
+		static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+		while (text.size() < wanted)
+			text += alphabet[random() % (sizeof alphabet - 1)];
+		return text;
+	}
+
+	// One booted game per size, its table filled with forms of near-sequential IDs
+	// spread over a few plug-in indices, as a load order gives them.
+	const Table& GameTable(std::size_t forms)
+	{
+		static std::size_t booted = 0;
+		if (booted != forms) {
+			sim::Game::Boot();
+			std::mt19937 random(7);
+			for (std::size_t i = 0; i < forms; ++i) {
+				const auto plugin = static_cast<std::uint32_t>(i % 5);
+				const auto id = (plugin << 24) | static_cast<std::uint32_t>(0x800 + i / 5);
+				(void)sim::MakeForm(RE::FormType::Keyword, EditorIDText(random, i), id);
+			}
+			booted = forms;
+		}
+		return *sim::Game::Get().EditorIDTable();
+	}
+
+	Baseline BuildBaseline(const Table& table)
+	{
+		Baseline map;
+		map.reserve(table.size);
+		table.ForEach([&](const RE::BSFixedString& id, RE::TESForm* form) {
+			if (form)
+				map.try_emplace(form->GetFormID(), id.view());
+		});
+		return map;
+	}
+
+	struct BaselineFigures
+	{
+		double buildSeconds{ 0.0 };
+		double bytesPerEntry{ 0.0 };
+	};
+
+	// Best of three builds of the baseline over the same table.
+	const BaselineFigures& BaselineFor(std::size_t forms)
+	{
+		static std::map<std::size_t, BaselineFigures> cache;
+		if (auto it = cache.find(forms); it != cache.end())
+			return it->second;
+		const auto& table = GameTable(forms);
+		BaselineFigures figures{ 1e30, 0.0 };
+		for (int run = 0; run < 3; ++run) {
+			const auto before = LiveHeapBytes();
+			const auto start = Clock::now();
+			auto map = BuildBaseline(table);
+			const std::chrono::duration<double> took = Clock::now() - start;
+			figures.buildSeconds = std::min(figures.buildSeconds, took.count());
+			figures.bytesPerEntry = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+		}
+		return cache[forms] = figures;
+	}
+
+	void QuietLog()
+	{
+		static const bool once = [] {
+			spdlog::set_default_logger(std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>()));
+			return true;
+		}();
+		(void)once;
+	}
+
+	void BM_UnorderedMapBuild(benchmark::State& state)
+	{
+		const auto forms = static_cast<std::size_t>(state.range(0));
+		const auto& table = GameTable(forms);
+		double bytes = 0;
+		for (auto _ : state) {
+			const auto before = LiveHeapBytes();
+			auto map = BuildBaseline(table);
+			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			benchmark::DoNotOptimize(map);
+			state.PauseTiming();
+			map = {};
+			state.ResumeTiming();
+		}
+		state.counters["bytes_per_entry"] = bytes;
+	}
+
+	void BM_InitFormEditorIDMap(benchmark::State& state)
+	{
+		QuietLog();
+		const auto forms = static_cast<std::size_t>(state.range(0));
+		(void)GameTable(forms);
+		const auto baseline = BaselineFor(forms);
+		double seconds = 0;
+		double bytes = 0;
+		for (auto _ : state) {
+			const auto before = LiveHeapBytes();
+			const auto start = Clock::now();
+			Tarsivel::InitFormEditorIDMap();
+			seconds += std::chrono::duration<double>(Clock::now() - start).count();
+			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(Tarsivel::FormEditorIDMap.size());
+			state.PauseTiming();
+			Tarsivel::FormEditorIDMap.Clear();
+			state.ResumeTiming();
+		}
+		const double ours = seconds / static_cast<double>(state.iterations());
+		state.counters["bytes_per_entry"] = bytes;
+		state.counters["baseline_bytes_per_entry"] = baseline.bytesPerEntry;
+		state.counters["memory_ratio"] = bytes / baseline.bytesPerEntry;
+		state.counters["x_faster"] = baseline.buildSeconds / ours;
+	}
+
+	// Look-ups of present IDs in a random order, and a share of absent ones.
+	std::vector<std::uint32_t> Probes(const Table& table)
+	{
+		std::vector<std::uint32_t> ids;
+		table.ForEach([&](const RE::BSFixedString&, RE::TESForm* form) { ids.push_back(form->GetFormID()); });
+		std::mt19937 random(11);
+		std::shuffle(ids.begin(), ids.end(), random);
+		ids.resize(std::min<std::size_t>(ids.size(), 1 << 16));
+		for (std::size_t i = 0; i < ids.size(); i += 8)
+			ids[i] ^= 0x00F00000;  // mostly absent
+		return ids;
+	}
+
+	double BaselineFindNanos(std::size_t forms)
+	{
+		static std::map<std::size_t, double> cache;
+		if (auto it = cache.find(forms); it != cache.end())
+			return it->second;
+		const auto& table = GameTable(forms);
+		const auto map = BuildBaseline(table);
+		const auto probes = Probes(table);
+		double best = 1e30;
+		for (int run = 0; run < 5; ++run) {
+			std::size_t total = 0;
+			const auto start = Clock::now();
+			for (int rep = 0; rep < 20; ++rep)
+				for (auto id : probes) {
+					auto it = map.find(id);
+					total += it == map.end() ? 0 : it->second.size();
+				}
+			benchmark::DoNotOptimize(total);
+			best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+									  static_cast<double>(20 * probes.size()));
+		}
+		return cache[forms] = best;
+	}
+
+	void BM_UnorderedMapFind(benchmark::State& state)
+	{
+		const auto forms = static_cast<std::size_t>(state.range(0));
+		const auto& table = GameTable(forms);
+		const auto map = BuildBaseline(table);
+		const auto probes = Probes(table);
+		for (auto _ : state)
+			for (auto id : probes) {
+				auto it = map.find(id);
+				benchmark::DoNotOptimize(it == map.end() ? std::string_view{} : std::string_view(it->second));
+			}
+		state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
+	}
+
+	void BM_EditorIDOf(benchmark::State& state)
+	{
+		QuietLog();
+		const auto forms = static_cast<std::size_t>(state.range(0));
+		const auto& table = GameTable(forms);
+		const double baseline = BaselineFindNanos(forms);
+		Tarsivel::FormEditorIDMap.Clear();
+		Tarsivel::InitFormEditorIDMap();
+		const auto probes = Probes(table);
+		double nanos = 0;
+		for (auto _ : state) {
+			const auto start = Clock::now();
+			for (auto id : probes)
+				benchmark::DoNotOptimize(Tarsivel::EditorIDOf(id));
+			nanos += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+		}
+		const double ours = nanos / static_cast<double>(state.iterations() * static_cast<std::int64_t>(probes.size()));
+		state.counters["ns_per_lookup"] = ours;
+		state.counters["baseline_ns_per_lookup"] = baseline;
+		state.counters["x_faster"] = baseline / ours;
+		state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
+		Tarsivel::FormEditorIDMap.Clear();
+	}
+
+	// ---- the settings file ----
+
+	std::string ReadText(const char* path)
+	{
+		std::ifstream file(path, std::ios::binary);
+		std::ostringstream text;
+		text << file.rdbuf();
+		return text.str();
+	}
+
+	// 500 location sections of the kinds the shipped file uses, conditions and effects included.
+	std::string GeneratedIni(int sections)
+	{
+		std::string text = "[Version]\nMajor = 2\n[Settings]\nHitNotificationMode = 3\nLocationExclude = .*Weapon.*\n";
+		for (int i = 1; i <= sections; ++i) {
+			text += "[Location" + std::to_string(i * 10) + "]\n";
+			text += "Regexp = NPC (L|R) Part" + std::to_string(i) + ".*\n";
+			text += "Multiplier = 1." + std::to_string(i % 10) + "\nSuccessChance = " + std::to_string(i % 100) + "\n";
+			text += "Message = Hit number " + std::to_string(i) + "\n";
+			text += "KeywordInclude = E:ArmorHelmet+ArmorHeavy, A:ActorTypeNPC\nRaceExclude = .*Vampire\n";
+			text += "Effect = 25% SpellNumber" + std::to_string(i) + "\nAmmoType = " + std::to_string(i % 3) + "\n";
+		}
+		return text;
+	}
+
+	// Settings::Load as the game calls it, from Data/SKSE/Plugins under a scratch folder.
+	void LoadFrom(benchmark::State& state, const std::string& text)
+	{
+		const auto dir = std::filesystem::temp_directory_path() / ("tarsivel-bench-" + std::to_string(std::random_device{}()));
+		const auto ini = dir / std::filesystem::path(Settings::kIniPath);
+		std::filesystem::create_directories(ini.parent_path());
+		std::ofstream(ini, std::ios::binary) << text;
+		const auto previous = std::filesystem::current_path();
+		std::filesystem::current_path(dir);
+		for (auto _ : state) {
+			Settings::Reset();
+			Settings::Load();
+			benchmark::DoNotOptimize(Settings::LocationRules.data());
+		}
+		state.counters["rules"] = static_cast<double>(Settings::LocationRules.size());
+		state.counters["bytes"] = static_cast<double>(text.size());
+		std::filesystem::current_path(previous);
+		std::filesystem::remove_all(dir);
+		Settings::Reset();
+	}
+
+	void BM_LoadShippedIni(benchmark::State& state) { LoadFrom(state, ReadText(TARSIVEL_SHIPPED_INI)); }
+	void BM_LoadGeneratedIni500(benchmark::State& state) { LoadFrom(state, GeneratedIni(500)); }
+
+	// ---- rule patterns ----
+
+	const char* const kNodeNames[] = { "NPC Head [Head]", "NPC Neck [Neck]", "NPC Spine2 [Spn2]", "NPC Spine1 [Spn1]",
+		"NPC Spine [Spn0]", "NPC Pelvis [Pelv]", "NPC L UpperArm [LUar]", "NPC R Forearm [RLar]", "NPC L Hand [LHnd]",
+		"NPC R Thigh [RThg]", "NPC L Calf [LClf]", "NPC R Foot [Rft ]", "SHIELD", "WeaponBow", "" };
+
+	// Patterns as authors write them: literals, prefixes, alternations, a few real regexes.
+	const char* const kRulePatterns[] = { "NPC Head \\[Head\\]", "NPC Head.*", "NPC Neck \\[Neck\\]", "NPC Spine2.*",
+		".*Spine.*", "NPC Pelvis \\[Pelv\\]", "NPC L UpperArm.*|NPC R UpperArm.*", "NPC [LR] Hand.*", "SHIELD",
+		"NPC (L|R) (Thigh|Calf).*", ".*Foot.*", "NPC R Foot \\[Rft \\]" };
+
+	std::int64_t MatchAll(const auto& matches)
+	{
+		std::int64_t hits = 0;
+		for (const char* node : kNodeNames)
+			for (std::size_t p = 0; p < std::size(kRulePatterns); ++p)
+				hits += matches(p, std::string_view(node)) ? 1 : 0;
+		return hits;
+	}
+
+	void BM_RegexMatchRules(benchmark::State& state)
+	{
+		std::vector<std::regex> patterns;
+		for (const char* p : kRulePatterns)
+			patterns.emplace_back(p, std::regex::ECMAScript);
+		for (auto _ : state)
+			benchmark::DoNotOptimize(MatchAll([&](std::size_t p, std::string_view text) {
+				return std::regex_match(text.begin(), text.end(), patterns[p]);
+			}));
+	}
+
+	void BM_PatternMatchRules(benchmark::State& state)
+	{
+		std::vector<Settings::Pattern> patterns;
+		std::vector<std::regex> engine;
+		for (const char* p : kRulePatterns) {
+			patterns.push_back(Settings::CreateRegex(p));
+			engine.emplace_back(p, std::regex::ECMAScript);
+		}
+		// Same answers, or the timing means nothing.
+		const auto ours = MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); });
+		const auto theirs = MatchAll([&](std::size_t p, std::string_view t) { return std::regex_match(t.begin(), t.end(), engine[p]); });
+		if (ours != theirs)
+			state.SkipWithError("pattern results differ from std::regex_match");
+
+		const auto timeOf = [](auto&& body) {
+			double best = 1e30;
+			for (int run = 0; run < 5; ++run) {
+				const auto start = Clock::now();
+				for (int i = 0; i < 200; ++i)
+					benchmark::DoNotOptimize(body());
+				best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+			}
+			return best;
+		};
+		const double baseline = timeOf([&] {
+			return MatchAll([&](std::size_t p, std::string_view t) { return std::regex_match(t.begin(), t.end(), engine[p]); });
+		});
+		const double fast = timeOf([&] { return MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); }); });
+		for (auto _ : state)
+			benchmark::DoNotOptimize(MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); }));
+		state.counters["x_faster"] = baseline / fast;
+	}
+}
+
+BENCHMARK(BM_UnorderedMapBuild)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InitFormEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexMatchRules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatternMatchRules)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
