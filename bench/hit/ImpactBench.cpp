@@ -80,11 +80,11 @@ namespace
 		Tarsivel::PerformanceFrequency = game.ClockFrequency();
 
 		auto& scene = World();
-		auto* nord = sim::MakeRace({ .editorID = "NordRace" });
+		auto* nord = sim::MakeRace("NordRace");
 		auto* boots = sim::MakeArmor({ .editorID = "LeatherBoots", .keywords = { sim::MakeKeyword("ArmorBoots") } });
-		scene.shooter = sim::PlaceActor({ .base = sim::MakeNpc({ .editorID = "BanditArcher", .race = nord }),
+		scene.shooter = sim::PlaceActor({ .base = sim::MakeNpc("BanditArcher", nord),
 			.position = { 0, -800, 0 }, .skeleton = true });
-		scene.target = sim::PlaceActor({ .base = sim::MakeNpc({ .editorID = "Bandit", .race = nord }),
+		scene.target = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord),
 			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { boots, 1, sim::Worn::kWorn } } });
 
 		auto* head = sim::FindNode(scene.target->Get3D(), sim::Bone::kHead)->AsNode();

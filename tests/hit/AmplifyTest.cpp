@@ -56,8 +56,9 @@ namespace
 
 		EXPECT_FLOAT_EQ(effect->magnitude, c.expectedMagnitude) << c.what;
 		EXPECT_FLOAT_EQ(effect->duration, c.expectedDuration) << c.what;
-		if (caster)
+		if (caster) {
 			EXPECT_EQ(Game().RefCount(caster), refs) << "the caster's reference is released";
+		}
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Effects, Amplify,
@@ -73,7 +74,11 @@ namespace
 			AmplifyCase{ "no shooter: any caster's", true, 5.0F, 0.0F, Caster::kOtherActor, false, 2.0F, 10.0F, 10.0F },
 			AmplifyCase{ "no shooter: no caster either", false, 5.0F, 0.0F, Caster::kNone, false, 3.0F, 5.0F, 30.0F }));
 
-	TEST_F(hit::World, AmplifyWalksEveryEffectInOrder)
+	class AmplifyOrder : public hit::World
+	{
+	};
+
+	TEST_F(AmplifyOrder, WalksEveryEffectInOrder)
 	{
 		auto* shooter = PlaceNpc({ 0, -500, 0 }, "Archer");
 		auto* target = PlaceNpc({ 0, 0, 0 });

@@ -111,10 +111,12 @@ namespace
 				ASSERT_EQ(passed, r <= chance) << "chance " << chance << " draw " << r;
 				passes += passed ? 1 : 0;
 			}
-			if (chance >= 99)
+			if (chance >= 99) {
 				EXPECT_EQ(passes, 200);
-			if (chance < 0)
+			}
+			if (chance < 0) {
 				EXPECT_EQ(passes, 0);
+			}
 		}
 	}
 }

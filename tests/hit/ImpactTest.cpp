@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "FormEditorIDMap.h"
 #include "HitWorld.h"
 
 namespace
@@ -347,7 +348,7 @@ namespace
 	{
 		const auto& c = GetParam();
 		auto* other = sim::MakeImpact("OtherImpact");
-		sim::MakeSound("ArrowHitSound");
+		(void)sim::MakeSound("ArrowHitSound");
 		std::vector<Settings::LocationRule> rules;
 		for (const auto* id : c.impactData) {
 			auto rule = Rule(".*", 1.0F, true);

@@ -111,13 +111,13 @@ namespace
 					EXPECT_FALSE(pattern.Matches(text)) << "the empty pattern matched \"" << text << "\"";
 				continue;
 			}
-			fast += pattern.fast() ? 1 : 0;
+			fast += pattern.fast() ? 1U : 0U;
 			const std::regex reference(pattern.text(), std::regex::ECMAScript);
 			for (const auto& text : texts) {
 				const bool expected = std::regex_match(text, reference);
 				EXPECT_EQ(pattern.Matches(text), expected) << "pattern \"" << pattern.text() << "\" text \"" << text << "\"";
 				++compared;
-				matched += expected ? 1 : 0;
+				matched += expected ? 1U : 0U;
 			}
 		}
 		EXPECT_GT(matched, 0u);
