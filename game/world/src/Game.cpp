@@ -14,6 +14,8 @@ namespace sim
 	namespace
 	{
 		std::unique_ptr<Game> g_game;
+		// Set from the start of construction: building the world already asks for the game.
+		Game* g_current = nullptr;
 		State* g_state = nullptr;
 
 		struct SiteColumn
@@ -92,6 +94,7 @@ namespace sim
 		_state(std::make_unique<State>())
 	{
 		auto& s = *_state;
+		g_current = this;
 		g_state = &s;
 		s.options = options;
 		s.moduleName = ResolveName(options);
@@ -142,20 +145,28 @@ namespace sim
 		_state->heapBlocks.clear();
 		if (g_state == _state.get())
 			g_state = nullptr;
+		if (g_current == this)
+			g_current = nullptr;
 	}
 
 	Game& Game::Boot(const GameOptions& options)
 	{
 		Shutdown();
-		g_game.reset(new Game(options));
+		try {
+			g_game.reset(new Game(options));
+		} catch (...) {
+			g_current = nullptr;
+			g_state = nullptr;
+			throw;
+		}
 		return *g_game;
 	}
 
 	Game& Game::Get()
 	{
-		if (!g_game)
+		if (!g_current)
 			throw std::logic_error("sim: the game is not booted");
-		return *g_game;
+		return *g_current;
 	}
 
 	bool Game::Booted() noexcept
@@ -166,6 +177,7 @@ namespace sim
 	void Game::Shutdown() noexcept
 	{
 		g_game.reset();
+		g_current = nullptr;
 		g_state = nullptr;
 	}
 

@@ -1,0 +1,110 @@
+// The game on its own plays an arrow correctly: without any patch the damage is applied, the
+// game's own impact is used, and the projectile's virtual operation runs.
+#include "GameTest.h"
+
+namespace
+{
+	using namespace gametest;
+
+	class ArrowTest : public ::testing::TestWithParam<REL::GameVersion>
+	{
+	};
+
+	TEST_P(ArrowTest, UnpatchedGameAppliesTheDamageAndUsesItsOwnImpact)
+	{
+		auto& game = Boot(GetParam());
+		auto scene = ArrowScene(25.0F);
+		const auto result = game.FireArrow(scene.shot);
+
+		EXPECT_TRUE(result.hitProcessed);
+		EXPECT_FLOAT_EQ(result.damageApplied, 25.0F);
+		EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
+		EXPECT_FLOAT_EQ(sim::Health(scene.shooter), 100.0F);
+		EXPECT_TRUE(result.gameImpactFunctionCalled);
+		EXPECT_EQ(result.impactUsed, scene.gameImpact);
+		EXPECT_TRUE(result.impactArgumentsIntact);
+		EXPECT_TRUE(result.hitContextIntact);
+		EXPECT_TRUE(result.hitResultIntact);
+		EXPECT_TRUE(result.strike.virtualCalled);
+		EXPECT_EQ(result.strike.resultAtVirtualCall, RE::ImpactResult::kStick);
+		EXPECT_EQ(result.projectileImpactResult, RE::ImpactResult::kStick);
+		EXPECT_EQ(result.impactRecordResult, RE::ImpactResult::kStick);
+		EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
+		EXPECT_EQ(game.DamageFunctionRuns(), 1U);
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Runtimes, ArrowTest, ::testing::Values(kSE, kAE), VersionName);
+
+	TEST(ArrowShapeTest, ProjectileAndHitDataCarryTheShot)
+	{
+		auto& game = Boot(kAE);
+		auto scene = ArrowScene(12.5F);
+		auto* weapon = sim::MakeWeapon(sim::WeaponSpec{ "HuntingBow", "Hunting Bow", {}, 7, RE::ActorValue::kArchery, 0 });
+		auto* ammo = sim::MakeAmmo(sim::AmmoSpec{ "IronArrow", "Iron Arrow", {}, false, 0 });
+		auto shot = scene.shot;
+		shot.weapon = weapon;
+		shot.ammo = ammo;
+		shot.flags = 0x20000;
+		shot.livingTime = 1.25F;
+		shot.distanceMoved = 2400.0F;
+		shot.velocity = { 0, 3000, -10 };
+		shot.impacts.push_back(sim::ImpactRecord{ { 1, 2, 3 }, nullptr, true, {}, RE::ImpactResult::kBounce });
+
+		const auto strike = game.StrikeWith(shot);
+		const auto* p = strike.projectile;
+		EXPECT_EQ(p->GetFormType(), RE::FormType::ProjectileArrow);
+		EXPECT_EQ(p->shooter, scene.shooter->GetHandle());
+		EXPECT_EQ(p->weaponSource, weapon);
+		EXPECT_EQ(p->ammoSource, ammo);
+		EXPECT_EQ(p->flags, 0x20000U);
+		EXPECT_FLOAT_EQ(p->livingTime, 1.25F);
+		EXPECT_FLOAT_EQ(p->distanceMoved, 2400.0F);
+		EXPECT_EQ(p->linearVelocity, (RE::NiPoint3{ 0, 3000, -10 }));
+		ASSERT_EQ(p->impacts.size, 2U);
+		EXPECT_EQ(p->impacts[0]->desiredTargetLoc, (RE::NiPoint3{ 0, 500, 90 }));
+		EXPECT_EQ(p->impacts[0]->collidee, scene.target->GetHandle());
+		EXPECT_EQ(p->impacts[0]->impactResult, RE::ImpactResult::kStick);
+		EXPECT_FALSE(p->impacts[1]->collidee) << "a record without a collidee";
+		EXPECT_EQ(p->impacts[1]->impactResult, RE::ImpactResult::kBounce);
+		EXPECT_EQ(game.Resolve(p->GetHandle()), p) << "the projectile is a reference with a handle";
+
+		const auto* hit = strike.hit;
+		EXPECT_EQ(hit->hitPosition, (RE::NiPoint3{ 0, 500, 90 }));
+		EXPECT_EQ(hit->aggressor, scene.shooter->GetHandle());
+		EXPECT_EQ(hit->target, scene.target->GetHandle());
+		EXPECT_FLOAT_EQ(hit->totalDamage, 12.5F);
+		EXPECT_EQ(hit->weapon, weapon);
+		EXPECT_FLOAT_EQ(sim::Health(scene.target), 100.0F) << "no damage until the hit is processed";
+	}
+
+	TEST(ArrowShapeTest, HitsProcessLaterAndInAnyOrder)
+	{
+		auto& game = Boot(kSE);
+		auto scene = ArrowScene(10.0F);
+		auto second = scene.shot;
+		second.damage = 30.0F;
+		second.gameImpact = sim::MakeImpact("MetalImpact");
+
+		const auto a = game.StrikeWith(scene.shot);
+		const auto b = game.StrikeWith(second);
+		EXPECT_EQ(game.DamageFunctionRuns(), 2U);
+		const auto hitB = game.ProcessHit(b);
+		const auto hitA = game.ProcessHit(a);
+		EXPECT_EQ(hitB.impactUsed, second.gameImpact);
+		EXPECT_EQ(hitA.impactUsed, scene.gameImpact);
+		EXPECT_FLOAT_EQ(sim::Health(scene.target), 60.0F);
+	}
+
+	TEST(ArrowShapeTest, AHitOnANonActorAppliesNoDamage)
+	{
+		auto& game = Boot(kAE);
+		auto scene = ArrowScene();
+		auto* wall = sim::PlaceObject(nullptr, { 0, 600, 0 });
+		auto shot = sim::Shot::At(scene.shooter, wall, { 0, 600, 50 });
+		shot.gameImpact = scene.gameImpact;
+		const auto result = game.FireArrow(shot);
+		EXPECT_TRUE(result.hitProcessed);
+		EXPECT_FLOAT_EQ(result.damageApplied, 0.0F);
+		EXPECT_EQ(result.impactUsed, scene.gameImpact);
+	}
+}

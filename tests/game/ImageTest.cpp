@@ -1,0 +1,231 @@
+// The module image and the address data, as docs/ARCHITECTURE.md lays them out, and the four hook
+// sites at their entries and byte offsets for both runtimes.
+#include <fstream>
+#include <sstream>
+
+#include "GameTest.h"
+#include "RE/Offsets.h"
+
+namespace
+{
+	using namespace gametest;
+
+	struct MapsRegion
+	{
+		std::uintptr_t begin;
+		std::uintptr_t end;
+		std::string protection;
+		std::string path;
+	};
+
+	std::vector<MapsRegion> RegionsNamed(const std::string& path)
+	{
+		std::vector<MapsRegion> regions;
+		std::ifstream maps{ "/proc/self/maps" };
+		for (std::string line; std::getline(maps, line);) {
+			std::istringstream in{ line };
+			std::string range, protection, offset, device, inode, name;
+			in >> range >> protection >> offset >> device >> inode;
+			std::getline(in >> std::ws, name);
+			if (name != path)
+				continue;
+			const auto dash = range.find('-');
+			regions.push_back({ std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16),
+				protection, name });
+		}
+		return regions;
+	}
+
+	class ImageTest : public ::testing::TestWithParam<REL::GameVersion>
+	{
+	};
+
+	TEST_P(ImageTest, HeaderAndMappingAreWhatTheLoaderLooksFor)
+	{
+		auto& game = Boot(GetParam());
+		const auto base = game.ModuleBase();
+		EXPECT_EQ(Bytes(base, 8), (std::vector<std::uint8_t>{ 'T', 'S', 'V', 'G', 'A', 'M', 'E', 0 }));
+		const auto& v = GetParam();
+		EXPECT_EQ(Read<std::uint16_t>(base + 8), v.major);
+		EXPECT_EQ(Read<std::uint16_t>(base + 10), v.minor);
+		EXPECT_EQ(Read<std::uint16_t>(base + 12), v.build);
+		EXPECT_EQ(Read<std::uint16_t>(base + 14), v.sub);
+		EXPECT_EQ(Read<std::uint32_t>(base + 16), game.ModuleSize());
+
+		// One unbroken stretch of the memory file: header read only, code executable, data writable.
+		const auto regions = RegionsNamed("/memfd:SkyrimSE.exe (deleted)");
+		ASSERT_EQ(regions.size(), 3U);
+		EXPECT_EQ(regions[0].begin, base);
+		EXPECT_EQ(regions[0].protection, "r--s");
+		EXPECT_EQ(regions[1].begin, regions[0].end);
+		EXPECT_EQ(regions[1].protection, "r-xs");
+		EXPECT_EQ(regions[2].begin, regions[1].end);
+		EXPECT_EQ(regions[2].protection, "rw-s");
+		EXPECT_EQ(regions[2].end, base + game.ModuleSize());
+	}
+
+	TEST_P(ImageTest, AddressFileNamesEveryFunctionGlobalAndSiteOfTheRunningColumn)
+	{
+		auto& game = Boot(GetParam());
+		const auto dir = TempDir("tarsivel-image");
+		const auto path = game.WriteAddressData(dir);
+		const auto& v = GetParam();
+		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" /
+		                    ("version-" + std::to_string(v.major) + "-" + std::to_string(v.minor) + "-" + std::to_string(v.build) +
+								"-" + std::to_string(v.sub) + ".bin"));
+
+		const auto bytes = FileBytes(path);
+		ASSERT_GE(bytes.size(), 16U);
+		EXPECT_EQ(bytes.substr(0, 8), std::string("TSVADDR\0", 8));
+		const auto at = [&](std::size_t offset, std::size_t count) {
+			std::uint64_t value = 0;
+			std::memcpy(&value, bytes.data() + offset, count);
+			return value;
+		};
+		EXPECT_EQ(at(8, 4), 1U);
+		const auto count = at(12, 4);
+		ASSERT_EQ(bytes.size(), 16 + 16 * count);
+
+		std::map<std::uint64_t, std::uint64_t> entries;
+		std::uint64_t previous = 0;
+		for (std::size_t i = 0; i < count; ++i) {
+			const auto id = at(16 + 16 * i, 8);
+			EXPECT_GT(id, previous) << "ids ascend";
+			previous = id;
+			entries[id] = at(24 + 16 * i, 8);
+			EXPECT_LT(entries[id], game.ModuleSize());
+		}
+
+		const bool newer = v > REL::kRuntime1597;
+		// Each function entry is a 14-byte absolute jump: FF 25 00000000 and the address.
+		for (const std::uint64_t id : { RE::Offset::kStringCacheLookup, RE::Offset::kMemoryAllocate,
+				 RE::Offset::kLookupReferenceByHandle, RE::Offset::kMagicCasterCastSpellImmediate, RE::Offset::kConditionIsTrue,
+				 RE::Offset::kMovieInvoke, RE::Offset::kGFxObjectAddRef, RE::Offset::kConsoleLogAddString,
+				 RE::Offset::kWorldPtToScreenPt3 }) {
+			ASSERT_TRUE(entries.contains(id)) << id;
+			const auto slot = game.ModuleBase() + entries[id];
+			EXPECT_EQ(Bytes(slot, 6), (std::vector<std::uint8_t>{ 0xFF, 0x25, 0, 0, 0, 0 })) << id;
+			EXPECT_NE(Read<std::uint64_t>(slot + 6), 0U) << id;
+		}
+		for (const std::uint64_t id : { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+				 RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID })
+			EXPECT_NE(Read<std::uint64_t>(game.ModuleBase() + entries.at(id)), 0U) << "global slot " << id;
+		EXPECT_EQ(Read<std::uintptr_t>(game.ModuleBase() + entries.at(RE::Offset::kPlayerCharacterSingleton)),
+			reinterpret_cast<std::uintptr_t>(sim::Player()));
+
+		// Only the running column: the other runtime's ids are absent.
+		EXPECT_EQ(entries.contains(RE::Offset::kWorldToCameraMatrixAE), newer);
+		EXPECT_EQ(entries.contains(RE::Offset::kWorldToCameraMatrixSE), !newer);
+		for (const std::uint64_t id : { 44014U, 37690U, 44204U, 36991U })
+			EXPECT_EQ(entries.contains(id), newer) << id;
+		for (const std::uint64_t id : { 42842U, 36682U, 43013U, 36016U })
+			EXPECT_EQ(entries.contains(id), !newer) << id;
+	}
+
+	struct SiteCase
+	{
+		sim::Site site;
+		std::uint64_t seId;
+		std::size_t seOffset;
+		std::uint64_t aeId;
+		std::size_t aeOffset;
+	};
+
+	TEST_P(ImageTest, SitesHoldTheirInstructionsAtEntryPlusOffset)
+	{
+		auto& game = Boot(GetParam());
+		const bool newer = GetParam() > REL::kRuntime1597;
+		const SiteCase cases[] = {
+			{ sim::Site::kDamage, 42842, 1609, 44014, 1581 },
+			{ sim::Site::kImpactData, 36682, 852, 37690, 943 },
+			{ sim::Site::kProjectileImpact, 43013, 995, 44204, 980 },
+			{ sim::Site::kHitData, 36016, 2342, 36991, 2621 },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(static_cast<int>(c.site));
+			const auto id = newer ? c.aeId : c.seId;
+			const auto offset = newer ? c.aeOffset : c.seOffset;
+			const auto entry = game.AddressOf(id);
+			ASSERT_NE(entry, 0U);
+			EXPECT_EQ(game.FunctionEntry(c.site), entry);
+			const auto site = entry + offset;
+			EXPECT_EQ(game.SiteAddress(c.site), site);
+			switch (c.site) {
+			case sim::Site::kDamage:
+				EXPECT_EQ(Bytes(site, 8), (std::vector<std::uint8_t>{ 0x4C, 0x8D, 0x9C, 0x24,
+											  static_cast<std::uint8_t>(newer ? 0xC0 : 0xD0), 0, 0, 0 }));
+				break;
+			case sim::Site::kProjectileImpact:
+				EXPECT_EQ(Bytes(site, 6), (std::vector<std::uint8_t>{ 0xFF, 0x90, 0xC0, 0x05, 0x00, 0x00 }));
+				break;
+			default: {
+				// A direct call whose target is a jump on to the game's function.
+				EXPECT_EQ(Read<std::uint8_t>(site), 0xE8);
+				const auto target = site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Read<std::int32_t>(site + 1)));
+				EXPECT_EQ(target, game.SiteCallTarget(c.site));
+				EXPECT_EQ(Bytes(target, 2), (std::vector<std::uint8_t>{ 0xFF, 0x25 }));
+				EXPECT_GE(target, game.ModuleBase());
+				EXPECT_LT(target, game.ModuleBase() + game.ModuleSize());
+			}
+			}
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::Values(kSE, kAE), VersionName);
+
+	// A build with other bytes at one site: that site fails the hooks' opcode test, the others
+	// still pass it, and the game still plays an arrow correctly.
+	TEST(OtherBuildTest, OnlyTheChosenSiteDiffersAndTheGameStillWorks)
+	{
+		struct Case
+		{
+			const char* name;
+			bool sim::GameOptions::*flag;
+			sim::Site site;
+		};
+		const Case cases[] = {
+			{ "damage", &sim::GameOptions::otherDamageSite, sim::Site::kDamage },
+			{ "impact data", &sim::GameOptions::otherImpactDataSite, sim::Site::kImpactData },
+			{ "projectile impact", &sim::GameOptions::otherProjectileImpactSite, sim::Site::kProjectileImpact },
+			{ "hit data", &sim::GameOptions::otherHitDataSite, sim::Site::kHitData },
+		};
+		const auto opcodeMatches = [](sim::Game& game, sim::Site site) {
+			const auto at = game.SiteAddress(site);
+			switch (site) {
+			case sim::Site::kDamage:
+				return Read<std::uint8_t>(at) == 0x4C;
+			case sim::Site::kProjectileImpact:
+				return Read<std::uint16_t>(at) == 0x90FF;
+			default:
+				return Read<std::uint8_t>(at) == 0xE8;
+			}
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.name);
+			sim::GameOptions options;
+			options.*c.flag = true;
+			auto& game = Boot(kAE, options);
+			for (const auto& other : cases)
+				EXPECT_EQ(opcodeMatches(game, other.site), other.site != c.site) << other.name;
+
+			auto scene = ArrowScene(25.0F);
+			const auto result = game.FireArrow(scene.shot);
+			EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
+			EXPECT_EQ(result.impactUsed, scene.gameImpact);
+			EXPECT_TRUE(result.strike.virtualCalled);
+			EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
+		}
+	}
+
+	TEST(BootTest, ASecondBootReplacesTheFirst)
+	{
+		auto& first = Boot(kSE);
+		first.RunDamageFunction(nullptr);  // the function only carries the record
+		EXPECT_EQ(first.DamageFunctionRuns(), 1U);
+		auto& second = Boot(kAE);
+		EXPECT_EQ(RegionsNamed("/memfd:SkyrimSE.exe (deleted)").size(), 3U) << "the first image is unmapped";
+		EXPECT_EQ(Read<std::uint16_t>(second.ModuleBase() + 12), 1170);
+		EXPECT_EQ(sim::Player()->GetFormID(), 0x14U);
+		EXPECT_EQ(second.DamageFunctionRuns(), 0U);
+	}
+}
