@@ -168,9 +168,7 @@ namespace
 		for (const auto site : kSites) {
 			const auto& location = SelectorOf(site).Select(version);
 			EXPECT_EQ(location.id, game.SiteId(site));
-			EXPECT_EQ(static_cast<std::size_t>(REL::IDDatabase::get().offset(location.id)) +
-						  static_cast<std::size_t>(location.offset),
-				game.SiteOffset(site));
+			EXPECT_EQ(static_cast<std::size_t>(location.offset), game.SiteOffset(site));
 			EXPECT_EQ(SelectorOf(site).Address(version), game.SiteAddress(site));
 		}
 	}
