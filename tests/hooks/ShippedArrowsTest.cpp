@@ -1,0 +1,140 @@
+// Whole arrows with the real impact handler and the shipped Tarsivel.ini, on both runtimes:
+// the game's machine code runs the four patched sites, and the damage the target takes is the
+// hit's damage times the multiplier of the rule that applied to the struck node.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "FloatingText.h"
+#include "Hooks.h"
+#include "REL/Relocation.h"
+#include "SKSE/API.h"
+#include "Settings.h"
+#include "Tarsivel.h"
+#include "sim/Game.h"
+#include "sim/Skeleton.h"
+#include "sim/World.h"
+#include "support/Child.h"
+
+// The host's counter, which the kit finds among the program's symbols: the game's clock.
+extern "C"
+{
+	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceCounter(long long* count)
+	{
+		*count = sim::Game::Booted() ? sim::Game::Get().Clock() : 0;
+		return 1;
+	}
+	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
+	{
+		*frequency = sim::Game::Booted() ? sim::Game::Get().ClockFrequency() : 1;
+		return 1;
+	}
+}
+
+namespace
+{
+	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
+	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
+
+	std::string ReadText(const char* path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		std::ostringstream out;
+		out << in.rdbuf();
+		return out.str();
+	}
+
+	struct ArrowCase
+	{
+		const char* node;
+		float multiplier;  // of the shipped rule for that node
+	};
+
+	class ShippedArrows : public ::testing::TestWithParam<REL::GameVersion>
+	{
+	protected:
+		void SetUp() override
+		{
+			_dir = std::make_unique<support::TempDir>();
+			_cwd = std::make_unique<support::ScopedCurrentPath>(_dir->path());
+
+			sim::GameOptions options;
+			options.version = GetParam();
+			_game = &sim::Game::Boot(options);
+			_game->WriteAddressData(_dir->path());
+			REL::Module::reset();
+			REL::IDDatabase::reset();
+			SKSE::detail::ResetHost();
+
+			Settings::Reset();
+			Settings::ErrorSink sink;
+			Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
+			Tarsivel::PrepareFloatingText(GetParam());
+			Tarsivel::PerformanceFrequency = _game->ClockFrequency();
+			Hooks::ResetPendingHits();
+			ASSERT_TRUE(Hooks::Install(GetParam()));
+		}
+
+		void TearDown() override
+		{
+			Settings::Reset();
+			Hooks::ResetPendingHits();
+			sim::Game::Shutdown();
+			REL::Module::reset();
+			REL::IDDatabase::reset();
+			_cwd.reset();
+			_dir.reset();
+		}
+
+		RE::Actor* PlaceNpc(const std::string& name, RE::NiPoint3 position)
+		{
+			sim::NpcSpec base;
+			base.editorID = name + "Base";
+			base.name = name;
+			sim::ActorSpec spec;
+			spec.base = sim::MakeNpc(base);
+			spec.name = name;
+			spec.position = position;
+			spec.skeleton = true;
+			return sim::PlaceActor(spec);
+		}
+
+		sim::Game& Game() { return *_game; }
+
+	private:
+		std::unique_ptr<support::TempDir> _dir;
+		std::unique_ptr<support::ScopedCurrentPath> _cwd;
+		sim::Game* _game{ nullptr };
+	};
+
+	TEST_P(ShippedArrows, TheDamageTakenIsScaledByTheStruckNodesRule)
+	{
+		// A projectile without ammunition meets both head rules for ammunition; the bolt's, 3.0, comes first.
+		const ArrowCase cases[] = { { sim::Bone::kHead, 3.0F }, { sim::Bone::kNeck, 2.0F }, { sim::Bone::kPelvis, 1.0F },
+			{ sim::Bone::kSpine1, 1.0F }, { sim::Bone::kRUpperArm, 0.75F }, { sim::Bone::kLForearm, 0.75F },
+			{ sim::Bone::kLHand, 0.5F }, { sim::Bone::kRThigh, 0.75F }, { sim::Bone::kLCalf, 0.75F },
+			{ sim::Bone::kRFoot, 0.5F } };
+
+		auto* archer = PlaceNpc("Archer", { 0.0F, -1000.0F, 0.0F });
+		for (const auto& c : cases) {
+			auto* bandit = PlaceNpc("Bandit", { 0.0F, 0.0F, 0.0F });
+			auto* node = sim::FindNode(bandit->Get3D(), c.node);
+			ASSERT_NE(node, nullptr) << c.node;
+			auto shot = sim::Shot::At(archer, bandit, node->world.translate, node->AsNode());
+			shot.damage = 10.0F;
+
+			const auto result = Game().FireArrow(shot);
+			EXPECT_TRUE(result.hitProcessed) << c.node;
+			EXPECT_FLOAT_EQ(result.damageApplied, 10.0F * c.multiplier) << c.node;
+			EXPECT_EQ(result.damageSiteMismatch, 0u) << sim::MismatchText(result.damageSiteMismatch);
+			EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty()) << c.node;
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, ShippedArrows, ::testing::Values(kSE, kAE),
+		[](const auto& p) { return p.param == kSE ? std::string{ "runtime_1597" } : std::string{ "runtime_161170" }; });
+}
