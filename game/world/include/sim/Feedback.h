@@ -4,6 +4,7 @@
 // given so tests can read it back.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,12 @@ namespace sim
 		double number{ 0.0 };
 		std::string string;
 		std::vector<Value> items;  // arrays
-		friend bool operator==(const Value&, const Value&) = default;
+		// Equal by type and the field that type uses.
+		friend bool operator==(const Value& a, const Value& b);
 	};
+	// "[\"Headshot!\", 24]", "0.75", "true": for test messages.
+	[[nodiscard]] std::string Describe(const Value& value);
+	std::ostream& operator<<(std::ostream& out, const Value& value);
 	[[nodiscard]] Value Number(double number);
 	[[nodiscard]] Value Boolean(bool boolean);
 	[[nodiscard]] Value String(std::string string);
