@@ -9,6 +9,12 @@
 #include <spdlog/spdlog.h>
 
 #include "SKSE/SKSE.h"
+#include "FloatingText.h"
+#include "FormEditorIDMap.h"
+#include "Hooks.h"
+#include "PerkConditions.h"
+#include "Settings.h"
+#include "Tarsivel.h"
 
 namespace
 {
@@ -53,8 +59,9 @@ namespace
 		try {
 			if (!message || message->type != SKSE::MessagingInterface::kDataLoaded)
 				return;
-			// Pending (form editor-ID map): Tarsivel::InitFormEditorIDMap(); must run first.
-			// Pending with it: Tarsivel::ResolvePerkConditions(); relies on the map above.
+			// The perk conditions look their perks up through the map.
+			Tarsivel::InitFormEditorIDMap();
+			Tarsivel::ResolvePerkConditions();
 		} catch (...) {
 			ReportException("HandleSKSEMessage");
 		}
@@ -93,14 +100,12 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		// A refusal is logged by the host services; loading goes on regardless.
 		SKSE::GetMessagingInterface()->RegisterListener("SKSE", HandleSKSEMessage);
 
-		[[maybe_unused]] const auto version = skse->RuntimeVersion();
-
-		// Pending (settings): Settings::Load();
-		// Pending (floating text, after the settings): Tarsivel::PrepareFloatingText(version);
-		// Pending (counter frequency, defined with the hit evaluation):
-		//   Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
-		// Pending (hooks): return Hooks::Install(version);
-		return true;
+		const auto version = skse->RuntimeVersion();
+		Settings::Load();
+		Tarsivel::PrepareFloatingText(version);
+		// Before any hook exists; only read afterwards.
+		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
+		return Hooks::Install(version);
 	} catch (...) {
 		ReportException("SKSEPlugin_Load");
 		return false;
