@@ -1,0 +1,73 @@
+// The whole hit-data hook in the simulated game: both handles resolved through the game's
+// lookup and released, then the same work as the bare hook, with 0 and 8 queued entries.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "Hooks.h"
+#include "REL/Relocation.h"
+#include "sim/Game.h"
+#include "sim/World.h"
+
+namespace
+{
+	std::uintptr_t GAME_ABI GameHitData(void* context, RE::HitData* hit)
+	{
+		benchmark::DoNotOptimize(hit->totalDamage);
+		return reinterpret_cast<std::uintptr_t>(context);
+	}
+
+	RE::Actor* PlaceActor(const char* name)
+	{
+		sim::ActorSpec spec;
+		spec.name = name;
+		return sim::PlaceActor(spec);
+	}
+
+	void HitDataHookWithLookups(benchmark::State& state)
+	{
+		// The kit reads the address data relative to the working directory, as the game's.
+		const auto previous = std::filesystem::current_path();
+		const auto dir = std::filesystem::temp_directory_path() / "tarsivel-hooks-bench";
+		std::filesystem::create_directories(dir);
+		std::filesystem::current_path(dir);
+		auto& game = sim::Game::Boot();
+		game.WriteAddressData(dir);
+		REL::Module::reset();
+		REL::IDDatabase::reset();
+
+		auto* archer = PlaceActor("Archer");
+		auto* deer = PlaceActor("Deer");
+		auto* wolf = PlaceActor("Wolf");
+		Hooks::ResetPendingHits();
+		for (std::int64_t i = 0; i < state.range(0); ++i)
+			Hooks::AppendPendingHit({ archer, wolf, { static_cast<float>(i), 0.0F, 0.0F }, 2.0F, nullptr,
+				std::numeric_limits<std::int64_t>::max() });
+		Hooks::HitDataTarget = &GameHitData;
+
+		RE::HitData hit{};
+		hit.hitPosition = { 1.0F, 2.0F, 3.0F };
+		hit.aggressor = game.HandleOf(archer);
+		hit.target = game.HandleOf(deer);
+		int context = 0;
+		(void)Hooks::HitDataHook(&context, &hit);  // first lookups resolve the address entries
+		const auto before = AllocationCount();
+		for (auto _ : state) {
+			hit.totalDamage = 10.0F;
+			benchmark::DoNotOptimize(Hooks::HitDataHook(&context, &hit));
+		}
+		state.counters["allocations"] = static_cast<double>(AllocationCount() - before);
+		state.counters["archer_refs"] = static_cast<double>(game.RefCount(archer));
+
+		Hooks::ResetPendingHits();
+		sim::Game::Shutdown();
+		REL::Module::reset();
+		REL::IDDatabase::reset();
+		std::filesystem::current_path(previous);
+		std::filesystem::remove_all(dir);
+	}
+	BENCHMARK(HitDataHookWithLookups)->Arg(0)->Arg(8);
+}
