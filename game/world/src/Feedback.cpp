@@ -136,12 +136,12 @@ namespace sim
 				menu->open = false;
 	}
 
-	RE::IMenu* FindOpenMenu(const std::string& name)
+	RE::IMenu* FindOpenMenu(std::string_view name)
 	{
 		auto& s = S();
 		std::lock_guard lock{ s.recordMutex };
 		for (auto& menu : s.menus)
-			if (menu->open && Folded(menu->name) == Folded(name))
+			if (menu->open && FoldedEqual{}(menu->name, name))
 				return menu->menu;
 		return nullptr;
 	}
@@ -301,7 +301,7 @@ namespace sim
 			auto& s = S();
 			if (!ui || ui != s.ui || !name)
 				return nullptr;
-			auto* menu = FindOpenMenu(name);
+			auto* menu = FindOpenMenu(std::string_view{ name });
 			if (menu)
 				menu->refCount.fetch_add(1);
 			return menu;

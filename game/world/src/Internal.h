@@ -12,7 +12,6 @@
 namespace sim
 {
 	// Strings.cpp
-	[[nodiscard]] std::string Folded(std::string_view text);
 	void AddStringRef(const char* pooled) noexcept;
 	// Sets a game string field that holds nothing yet, without the kit's assignment.
 	void SetString(RE::BSFixedString& field, std::string_view text);

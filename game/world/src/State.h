@@ -49,6 +49,18 @@ namespace sim
 		std::uint32_t refs{ 0 };
 	};
 
+	// Hashing and comparing texts ignoring ASCII case, for look-ups that allocate nothing.
+	struct FoldedHash
+	{
+		using is_transparent = void;
+		std::size_t operator()(std::string_view text) const noexcept;
+	};
+	struct FoldedEqual
+	{
+		using is_transparent = void;
+		bool operator()(std::string_view a, std::string_view b) const noexcept;
+	};
+
 	// Per-reference data the layouts do not hold.
 	struct ReferenceInfo
 	{
@@ -101,10 +113,10 @@ namespace sim
 		std::atomic<std::int64_t> clock{ 1'000'000'000 };
 		std::int64_t frequency{ 10'000'000 };
 
-		// Strings, keyed by the lower-case text.
+		// Strings, keyed by their first spelling, found ignoring case.
 		mutable std::mutex stringMutex;
-		std::unordered_map<std::string, PooledText> strings;
-		std::unordered_map<const char*, std::string> stringKeys;
+		std::unordered_map<std::string, PooledText, FoldedHash, FoldedEqual> strings;
+		std::unordered_map<const char*, PooledText*> pooled;
 		std::size_t stringErrors{ 0 };
 
 		mutable std::mutex heapMutex;

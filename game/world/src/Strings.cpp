@@ -1,4 +1,5 @@
-// The game's string pool: one pooled text per spelling ignoring case, counted.
+// The game's string pool: one pooled text per spelling ignoring case, counted. Look-ups of
+// texts already pooled allocate nothing.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,13 +8,30 @@
 
 namespace sim
 {
-	std::string Folded(std::string_view text)
+	namespace
 	{
-		std::string key{ text };
-		for (auto& c : key)
-			if (c >= 'A' && c <= 'Z')
-				c = static_cast<char>(c - 'A' + 'a');
-		return key;
+		char Lower(char c) noexcept
+		{
+			return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+		}
+	}
+
+	std::size_t FoldedHash::operator()(std::string_view text) const noexcept
+	{
+		std::size_t hash = 14695981039346656037ULL;
+		for (const char c : text)
+			hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ULL;
+		return hash;
+	}
+
+	bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept
+	{
+		if (a.size() != b.size())
+			return false;
+		for (std::size_t i = 0; i < a.size(); ++i)
+			if (Lower(a[i]) != Lower(b[i]))
+				return false;
+		return true;
 	}
 
 	const char* Game::Intern(std::string_view text)
@@ -22,15 +40,14 @@ namespace sim
 			return nullptr;
 		auto& s = state();
 		std::lock_guard lock{ s.stringMutex };
-		auto key = Folded(text);
-		auto found = s.strings.find(key);
+		auto found = s.strings.find(text);
 		if (found == s.strings.end()) {
-			PooledText pooled;
-			pooled.text = std::make_unique<char[]>(text.size() + 1);
-			std::memcpy(pooled.text.get(), text.data(), text.size());
-			pooled.text[text.size()] = '\0';
-			found = s.strings.emplace(key, std::move(pooled)).first;
-			s.stringKeys.emplace(found->second.text.get(), std::move(key));
+			PooledText entry;
+			entry.text = std::make_unique<char[]>(text.size() + 1);
+			std::memcpy(entry.text.get(), text.data(), text.size());
+			entry.text[text.size()] = '\0';
+			found = s.strings.emplace(std::string{ text }, std::move(entry)).first;
+			s.pooled.emplace(found->second.text.get(), &found->second);
 		}
 		++found->second.refs;
 		return found->second.text.get();
@@ -42,12 +59,12 @@ namespace sim
 			return;
 		auto& s = S();
 		std::lock_guard lock{ s.stringMutex };
-		const auto key = s.stringKeys.find(pooled);
-		if (key == s.stringKeys.end()) {
+		const auto entry = s.pooled.find(pooled);
+		if (entry == s.pooled.end()) {
 			++s.stringErrors;
 			return;
 		}
-		++s.strings.at(key->second).refs;
+		++entry->second->refs;
 	}
 
 	void Game::ReleaseString(const char* pooled) noexcept
@@ -56,16 +73,15 @@ namespace sim
 			return;
 		auto& s = state();
 		std::lock_guard lock{ s.stringMutex };
-		const auto key = s.stringKeys.find(pooled);
-		if (key == s.stringKeys.end()) {
+		const auto entry = s.pooled.find(pooled);
+		if (entry == s.pooled.end()) {
 			++s.stringErrors;
 			return;
 		}
-		auto entry = s.strings.find(key->second);
 		// The last reference frees the text, so a use after release reads freed memory.
-		if (--entry->second.refs == 0) {
-			s.stringKeys.erase(key);
-			s.strings.erase(entry);
+		if (--entry->second->refs == 0) {
+			s.pooled.erase(entry);
+			s.strings.erase(s.strings.find(std::string_view{ pooled }));
 		}
 	}
 
@@ -73,8 +89,8 @@ namespace sim
 	{
 		const auto& s = state();
 		std::lock_guard lock{ s.stringMutex };
-		const auto key = s.stringKeys.find(pooled);
-		return key == s.stringKeys.end() ? 0 : s.strings.at(key->second).refs;
+		const auto entry = s.pooled.find(pooled);
+		return entry == s.pooled.end() ? 0 : entry->second->refs;
 	}
 
 	std::size_t Game::PooledStrings() const noexcept

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RE/Skyrim.h"
@@ -18,7 +19,7 @@ namespace sim
 	// Menus registered with the game's user interface by name; GetMenu finds only these.
 	RE::IMenu* OpenMenu(const std::string& name);
 	void CloseMenu(const std::string& name);
-	[[nodiscard]] RE::IMenu* FindOpenMenu(const std::string& name);
+	[[nodiscard]] RE::IMenu* FindOpenMenu(std::string_view name);
 	[[nodiscard]] std::int32_t RefCount(const RE::GRefCountBase* object);
 
 	// A Scaleform value as the movie decoded it at the call.
