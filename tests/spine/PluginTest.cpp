@@ -68,12 +68,35 @@ namespace
 		}
 	}
 
-	TEST(PluginLoad, TheLoadStartsTheLogAfresh)
+	TEST(PluginLoad, TheLogStartsAfreshAtLoadAndFirstSaysLoaded)
 	{
-		const auto result = support::RunSim();
+		for (const auto* runtime : { "1.6.1170.0", "1.5.97.0" }) {
+			SCOPED_TRACE(runtime);
+			const auto result = support::RunSim({ "--runtime", runtime });
+			ASSERT_TRUE(support::ExitedCleanly(result));
+			EXPECT_TRUE(Contains(result.out, "[host] load: true")) << result.Describe();
+			ASSERT_TRUE(result.log.has_value()) << result.Describe();
+			EXPECT_FALSE(Contains(*result.log, "Tarsivel v2-1-0-0")) << *result.log;
+			// Warnings of the host services may come first; the first other line is Install's.
+			std::vector<std::string> messages;
+			for (const auto& line : result.LogLines())
+				if (!Contains(line, "[warning]"))
+					messages.push_back(Message(line));
+			ASSERT_FALSE(messages.empty());
+			EXPECT_EQ(messages.front(), "Tarsivel loaded.");
+		}
+	}
+
+	TEST(PluginLoad, TheShippedSettingsLoad)
+	{
+		const auto shipped = std::filesystem::path{ TARSIVEL_SOURCE_DIR } / "data" / "Tarsivel.ini";
+		if (!std::filesystem::exists(shipped))
+			GTEST_SKIP() << "no shipped settings file yet";
+		support::Sandbox sandbox;
+		sandbox.ini = support::ReadFile(shipped);
+		const auto result = support::RunSim(sandbox);
 		ASSERT_TRUE(support::ExitedCleanly(result));
-		ASSERT_TRUE(result.log.has_value()) << result.Describe();
-		EXPECT_FALSE(Contains(*result.log, "Tarsivel v2-1-0-0")) << *result.log;
+		EXPECT_TRUE(Contains(result.out, "[host] load: true")) << result.Describe();
 	}
 
 	TEST(PluginLoad, ARefusedListenerIsLoggedAndLoadingGoesOn)
@@ -88,15 +111,68 @@ namespace
 		EXPECT_TRUE(Contains(result.out, "delivered to 0 listener(s)"));
 	}
 
-	TEST(PluginLoad, TheListenerIsRegisteredAndOtherMessagesChangeNothing)
+	std::size_t EditorIDMapsBuilt(const support::ChildResult& result)
+	{
+		std::size_t count = 0;
+		for (const auto& message : Messages(result))
+			count += message.starts_with("Form editor ID loaded in ") && message.ends_with(" seconds");
+		return count;
+	}
+
+	TEST(PluginMessages, OnlyDataLoadedBuildsTheEditorIDMapEachTime)
 	{
 		const auto plain = support::RunSim();
 		const auto withOthers = support::RunSim({ "--message", "0", "--message", "3", "--message", "7", "--message", "9" });
-		ASSERT_TRUE(support::ExitedCleanly(plain));
-		ASSERT_TRUE(support::ExitedCleanly(withOthers));
+		const auto twice = support::RunSim({ "--message", "8" });
+		for (const auto* result : { &plain, &withOthers, &twice })
+			ASSERT_TRUE(support::ExitedCleanly(*result));
 		EXPECT_TRUE(Contains(plain.out, "[host] message 8 delivered to 1 listener(s)")) << plain.Describe();
 		EXPECT_TRUE(Contains(withOthers.out, "[host] message 3 delivered to 1 listener(s)")) << withOthers.Describe();
-		EXPECT_EQ(Messages(withOthers), Messages(plain));
+		EXPECT_EQ(EditorIDMapsBuilt(plain), 1u) << plain.Describe();
+		EXPECT_EQ(EditorIDMapsBuilt(withOthers), 1u) << withOthers.Describe();
+		EXPECT_EQ(EditorIDMapsBuilt(twice), 2u) << twice.Describe();
+	}
+
+	struct AddressDataCase
+	{
+		const char* name;
+		std::vector<std::string> args;
+		std::optional<std::string> file;  // written and passed with --address-data
+		std::string message;              // the start of the fatal message
+	};
+
+	TEST(PluginLoad, BadAddressDataEndsTheGame)
+	{
+		const std::string path = "Data/SKSE/Plugins/version-1-6-1170-0.bin";
+		const AddressDataCase cases[] = {
+			{ "missing", { "--no-address-data" }, std::nullopt,
+				"Failed to locate an appropriate address library with the path: " + path },
+			{ "other format", {}, std::string{ "TSVADDR\0\x02\0\0\0\0\0\0\0", 16 }, "Unsupported address library format: " + path },
+			{ "other magic", {}, std::string(16, 'x'), "Unsupported address library format: " + path },
+			// One entry no game location uses: the first look-up fails.
+			{ "without the entries", {}, std::string{ "TSVADDR\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0\x10\0\0\0\0\0\0\0", 32 },
+				"Failed to find the id within the address library: " },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.name);
+			support::Sandbox sandbox;
+			auto args = c.args;
+			if (c.file) {
+				const auto file = sandbox.root.path() / "address.bin";
+				support::WriteFile(file, *c.file);
+				args.insert(args.end(), { "--address-data", file.string() });
+			}
+			const auto result = support::RunSim(sandbox, args);
+			ASSERT_EQ(result.exitCode, 1) << result.Describe();
+			ASSERT_EQ(result.boxes.size(), 1u) << result.Describe();
+			EXPECT_EQ(result.boxes[0].caption, "Tarsivel.so");
+			const auto& text = result.boxes[0].text;
+			EXPECT_TRUE(text.starts_with("REL/IDDatabase.cpp(")) << text;
+			EXPECT_TRUE(Contains(text, "): " + c.message)) << text;
+			const auto lines = result.LogLines();
+			ASSERT_FALSE(lines.empty()) << result.Describe();
+			EXPECT_TRUE(Contains(lines.back(), "[critical] " + c.message)) << lines.back();
+		}
 	}
 
 	TEST(PluginLog, EveryLineIsPathLineLevelMessageAndNeverDebug)
