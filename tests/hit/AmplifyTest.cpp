@@ -1,6 +1,8 @@
 // Enchantment amplification: which fresh effects grow, and whether magnitude or
 // duration does.
 
+#include <ostream>
+
 #include "Amplify.h"
 #include "HitWorld.h"
 
@@ -26,6 +28,7 @@ namespace
 		float expectedMagnitude;
 		float expectedDuration;
 	};
+	void PrintTo(const AmplifyCase& c, std::ostream* out) { *out << c.what; }
 
 	class Amplify : public hit::World, public testing::WithParamInterface<AmplifyCase>
 	{

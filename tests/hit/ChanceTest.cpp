@@ -1,6 +1,7 @@
 // Health-scaled chance: the factor, the scaled integer chance, and the percent roll.
 
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 #include <limits>
 
@@ -30,6 +31,7 @@ namespace
 		float factor;
 		std::int32_t scaled;
 	};
+	void PrintTo(const ChanceCase& c, std::ostream* out) { *out << c.what; }
 
 	class HealthChance : public testing::TestWithParam<ChanceCase>
 	{

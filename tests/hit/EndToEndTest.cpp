@@ -2,6 +2,7 @@
 // projectile site, then the hit-data handler, which scales the hit the game applies.
 
 #include <vector>
+#include <ostream>
 
 #include "Hooks.h"
 #include "HitWorld.h"
@@ -18,6 +19,7 @@ namespace
 		bool impactData;
 		float damageApplied;
 	};
+	void PrintTo(const ArrowCase& c, std::ostream* out) { *out << c.what; }
 
 	class PatchedGame : public hit::World, public testing::WithParamInterface<ArrowCase>
 	{

@@ -2,6 +2,7 @@
 // choice between the reported and the searched node, with the SHIELD rule.
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 #include <optional>
 
@@ -51,6 +52,7 @@ namespace
 		const char* expected;       // null: no node
 		float distance;
 	};
+	void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.what; }
 
 	class Search : public hit::World, public testing::WithParamInterface<SearchCase>
 	{
@@ -101,6 +103,7 @@ namespace
 		bool rootHitbox;  // the node is the searched root itself, else its only child
 		bool found;
 	};
+	void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.what; }
 
 	class Limit : public hit::World, public testing::WithParamInterface<LimitCase>
 	{

@@ -2,6 +2,7 @@
 // rule leaves behind (the pending hit, the scaled damage, the impact, the bounce).
 
 #include <cstdlib>
+#include <ostream>
 #include <functional>
 #include <vector>
 
@@ -86,6 +87,7 @@ namespace
 		const char* what;
 		Fault fault;
 	};
+	void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.what; }
 
 	class Entry : public ImpactHandler, public testing::WithParamInterface<EntryCase>
 	{
@@ -159,6 +161,7 @@ namespace
 		std::size_t queued;
 		float multiplier;
 	};
+	void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.what; }
 
 	class Loop : public ImpactHandler, public testing::WithParamInterface<LoopCase>
 	{
@@ -289,6 +292,7 @@ namespace
 		const char* what;
 		bool objectShooter;  // a reference that is not an actor, else no shooter at all
 	};
+	void PrintTo(const NoShooterCase& c, std::ostream* out) { *out << c.what; }
 
 	class NoShooter : public ImpactHandler, public testing::WithParamInterface<NoShooterCase>
 	{
@@ -339,6 +343,7 @@ namespace
 		const char* expected;                 // editor ID of the resulting override; null: none
 		const char* expectedPending;
 	};
+	void PrintTo(const ImpactCase& c, std::ostream* out) { *out << c.what; }
 
 	class ImpactReplacement : public ImpactHandler, public testing::WithParamInterface<ImpactCase>
 	{

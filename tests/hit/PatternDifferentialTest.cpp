@@ -112,6 +112,8 @@ namespace
 				continue;
 			}
 			fast += pattern.fast() ? 1U : 0U;
+			if (!pattern.fast())
+				std::printf("through std::regex: %s\n", pattern.text().c_str());
 			const std::regex reference(pattern.text(), std::regex::ECMAScript);
 			for (const auto& text : texts) {
 				const bool expected = std::regex_match(text, reference);
