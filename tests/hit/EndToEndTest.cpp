@@ -65,3 +65,76 @@ namespace
 			// Nothing is queued without a shooting actor, so the game's hit keeps its damage.
 			ArrowCase{ "head, trap arrow", sim::Bone::kHead, false, false, 10.0F }));
 }
+
+namespace
+{
+	class PatchedGameQueue : public hit::World
+	{
+	protected:
+		void SetUp() override
+		{
+			World::SetUp();
+			ASSERT_TRUE(Hooks::Install(Game().Version()));
+			shooter = PlaceNpc({ 0, -500, 0 }, "Archer");
+			target = PlaceNpc({ 0, 0, 0 });
+		}
+
+		sim::Shot HeadShot()
+		{
+			auto shot = sim::Shot::At(shooter, target, PointOf(target, sim::Bone::kHead), NodeOf(target, sim::Bone::kHead));
+			shot.damage = 10.0F;
+			return shot;
+		}
+
+		RE::Actor* shooter{ nullptr };
+		RE::Actor* target{ nullptr };
+	};
+
+	// Two arrows at one point before either hit is processed: the older entry goes to the
+	// first hit. The rules change between the impacts so the entries differ.
+	TEST_F(PatchedGameQueue, TwoArrowsAtOnePointAreConsumedOldestFirst)
+	{
+		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		const auto first = Game().StrikeWith(HeadShot());
+		Settings::LocationRules = { hit::Rule(".*", 3.0F) };
+		const auto second = Game().StrikeWith(HeadShot());
+		ASSERT_EQ(Hooks::PendingHitsSnapshot().size(), 2u);
+
+		EXPECT_FLOAT_EQ(Game().ProcessHit(first).damageApplied, 20.0F);
+		EXPECT_FLOAT_EQ(Game().ProcessHit(second).damageApplied, 30.0F);
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+
+	// The match comes before the purge: a hit processed after its entry's expiry is still scaled.
+	TEST_F(PatchedGameQueue, AnExpiredEntryIsStillConsumedByItsHit)
+	{
+		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		const auto strike = Game().StrikeWith(HeadShot());
+		Game().AdvanceClock(Game().ClockFrequency());
+		EXPECT_FLOAT_EQ(Game().ProcessHit(strike).damageApplied, 20.0F);
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+
+	// A hit elsewhere than the recorded impact point is not scaled; its entry waits for
+	// the first hit processed after its expiry.
+	TEST_F(PatchedGameQueue, AHitAtAnotherPointIsLeftForThePurge)
+	{
+		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		auto shot = HeadShot();
+		shot.hitPositionSet = true;
+		shot.hitPosition = shot.impacts.front().point;
+		shot.hitPosition.z += 0.5F;
+		EXPECT_FLOAT_EQ(Game().FireArrow(shot).damageApplied, 10.0F);
+		ASSERT_EQ(Hooks::PendingHitsSnapshot().size(), 1u);
+
+		// The next hit, elsewhere and with no rule applying, purges it once it is due.
+		Settings::LocationRules.clear();
+		auto neck = sim::Shot::At(shooter, target, PointOf(target, sim::Bone::kNeck), NodeOf(target, sim::Bone::kNeck));
+		Game().AdvanceClock(Game().ClockFrequency() / 10 - 1);
+		(void)Game().FireArrow(neck);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u) << "not yet due";
+		Game().AdvanceClock(1);
+		(void)Game().FireArrow(neck);
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
+}
