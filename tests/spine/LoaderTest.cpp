@@ -4,7 +4,9 @@
 #include <set>
 #include <sstream>
 
+#include "SKSE/WinAPI.h"
 #include "host/Options.h"
+#include "sim/Game.h"
 #include "support/Child.h"
 
 namespace
@@ -90,5 +92,27 @@ namespace
 				symbols.insert(name);
 		}
 		EXPECT_EQ(symbols, (std::set<std::string>{ "SKSEPlugin_Load", "SKSEPlugin_Query" })) << result.out;
+	}
+}
+
+namespace
+{
+	TEST(LoaderServices, ThePerformanceCounterIsTheGamesClock)
+	{
+		// In a child: the game is process-wide, and so is the plug-in side's resolved counter.
+		const auto result = support::RunForked([] {
+			sim::GameOptions options;
+			options.moduleName = "ClockTest.exe";
+			auto& game = sim::Game::Boot(options);
+			if (SKSE::WinAPI::QueryPerformanceFrequency() != game.ClockFrequency())
+				std::_Exit(10);
+			const auto before = SKSE::WinAPI::QueryPerformanceCounter();
+			if (before != game.Clock())
+				std::_Exit(11);
+			game.AdvanceClock(12345);
+			if (SKSE::WinAPI::QueryPerformanceCounter() != before + 12345)
+				std::_Exit(12);
+		});
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
 	}
 }
