@@ -1,5 +1,7 @@
 // The game on its own plays an arrow correctly: without any patch the damage is applied, the
 // game's own impact is used, and the projectile's virtual operation runs.
+#include <xbyak/xbyak.h>
+
 #include "GameTest.h"
 
 namespace
@@ -30,7 +32,38 @@ namespace
 		EXPECT_EQ(result.projectileImpactResult, RE::ImpactResult::kStick);
 		EXPECT_EQ(result.impactRecordResult, RE::ImpactResult::kStick);
 		EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
+		EXPECT_EQ(result.misalignedCalls, 0U);
 		EXPECT_EQ(game.DamageFunctionRuns(), 1U);
+	}
+
+	// The functions the E8 sites call count arrivals with a misaligned stack.
+	TEST(ArrowCallTest, MisalignedCallsOfTheSiteTargetsAreCounted)
+	{
+		auto& game = Boot(kAE);
+		auto scene = ArrowScene();
+		const auto strike = game.StrikeWith(scene.shot);
+		using HitFunction = std::uintptr_t(GAME_ABI*)(void*, RE::HitData*);
+		const auto target = reinterpret_cast<HitFunction>(game.SiteCallTarget(sim::Site::kHitData));
+		const auto aligned = target(nullptr, strike.hit);  // from C++: aligned
+		EXPECT_EQ(game.MisalignedCalls(), 0U);
+		EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
+
+		Xbyak::CodeGenerator caller{ 4096, Xbyak::DontSetProtectRWE };
+		{
+			using namespace Xbyak::util;
+			caller.push(rbx);       // aligned from here on
+			caller.sub(rsp, 0x28);  // 8 off at the call
+			caller.mov(rax, game.SiteCallTarget(sim::Site::kHitData));
+			caller.call(rax);
+			caller.add(rsp, 0x28);
+			caller.pop(rbx);
+			caller.ret();
+		}
+		const std::vector<std::uint8_t> bytes{ caller.getCode(), caller.getCode() + caller.getSize() };
+		game.PatchCode(game.ScratchCode(), bytes);
+		EXPECT_EQ(reinterpret_cast<HitFunction>(game.ScratchCode())(nullptr, strike.hit), aligned);
+		EXPECT_EQ(game.MisalignedCalls(), 1U);
+		EXPECT_FLOAT_EQ(sim::Health(scene.target), 50.0F) << "the game's code still ran";
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Runtimes, ArrowTest, ::testing::Values(kSE, kAE), VersionName);

@@ -159,11 +159,10 @@ namespace
 				EXPECT_EQ(Bytes(site, 6), (std::vector<std::uint8_t>{ 0xFF, 0x90, 0xC0, 0x05, 0x00, 0x00 }));
 				break;
 			default: {
-				// A direct call whose target is a jump on to the game's function.
+				// A direct call of a function in the image.
 				EXPECT_EQ(Read<std::uint8_t>(site), 0xE8);
 				const auto target = site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Read<std::int32_t>(site + 1)));
 				EXPECT_EQ(target, game.SiteCallTarget(c.site));
-				EXPECT_EQ(Bytes(target, 2), (std::vector<std::uint8_t>{ 0xFF, 0x25 }));
 				EXPECT_GE(target, game.ModuleBase());
 				EXPECT_LT(target, game.ModuleBase() + game.ModuleSize());
 			}

@@ -145,6 +145,7 @@ namespace sim
 		s.impactUsed = nullptr;
 		s.damageApplied = 0.0F;
 
+		const auto misaligned = MisalignedCalls();
 		const auto result = Entry<HitFunction>(Site::kHitData)(s.hitContext, strike.hit);
 
 		ShotResult out;
@@ -160,6 +161,7 @@ namespace sim
 		out.impactRecordResult = strike.projectile->impacts.empty() ? RE::ImpactResult::kNone
 		                                                            : strike.projectile->impacts[0]->impactResult;
 		out.damageSiteMismatch = DamageSiteMismatch();
+		out.misalignedCalls = MisalignedCalls() - misaligned;
 		return out;
 	}
 

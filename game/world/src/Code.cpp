@@ -259,6 +259,41 @@ namespace sim
 
 	void BuildCode(State& state, std::uintptr_t hitDataSlot, std::uintptr_t impactDataSlot)
 	{
+		// The functions the E8 sites call begin by counting calls that arrive with the stack
+		// not 16-byte aligned (RSP + 8 not a multiple of 16); such a call goes on through a frame
+		// that realigns it and copies the two stack arguments, so the game's code still runs.
+		// R11 is free at a call boundary and carries no argument.
+		std::uintptr_t checked[2] = {};
+		{
+			CodeGenerator g{ 0x200, state.image.as<std::uint8_t>(ImageLayout::kEntryChecks) };
+			const std::uintptr_t targets[2] = { hitDataSlot, impactDataSlot };
+			for (std::size_t i = 0; i < 2; ++i) {
+				Label aligned, target;
+				g.align(16);
+				checked[i] = reinterpret_cast<std::uintptr_t>(g.getCurr());
+				g.lea(r11, g.ptr[rsp + 8]);
+				g.test(r11b, 15);
+				g.jz(aligned, kNear);
+				g.mov(r11, Data(state, ImageLayout::kMisaligned));
+				g.inc(g.qword[r11]);
+				g.sub(rsp, 0x30);  // RSP was 8 off: now aligned at the call
+				g.mov(r11, g.ptr[rsp + 0x30 + 0x28]);
+				g.mov(g.ptr[rsp + 0x20], r11);
+				g.mov(r11, g.ptr[rsp + 0x30 + 0x30]);
+				g.mov(g.ptr[rsp + 0x28], r11);
+				g.call(g.ptr[rip + target]);
+				g.add(rsp, 0x30);
+				g.ret();
+				g.L(aligned);
+				g.jmp(g.ptr[rip + target]);
+				g.L(target);
+				g.dq(targets[i]);
+			}
+			g.ready();
+		}
+		hitDataSlot = checked[0];
+		impactDataSlot = checked[1];
+
 		const auto& o = state.options;
 		BuildDamage(state, state.sites[static_cast<std::size_t>(Site::kDamage)], o.otherDamageSite);
 		BuildImpact(state, state.sites[static_cast<std::size_t>(Site::kImpactData)], impactDataSlot,

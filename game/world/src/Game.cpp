@@ -267,6 +267,11 @@ namespace sim
 		return static_cast<std::size_t>(*state().image.as<std::uint64_t>(ImageLayout::kRuns));
 	}
 
+	std::size_t Game::MisalignedCalls() const noexcept
+	{
+		return static_cast<std::size_t>(*state().image.as<std::uint64_t>(ImageLayout::kMisaligned));
+	}
+
 	void Game::RemoveEditorIDTable() noexcept
 	{
 		auto& s = state();

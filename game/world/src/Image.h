@@ -23,6 +23,7 @@ namespace sim
 		// Within the code: 16-byte jump slots, then one page per site-holding function.
 		static constexpr std::size_t kJumpSlots = kCode;
 		static constexpr std::size_t kJumpSlotCount = 64;
+		static constexpr std::size_t kEntryChecks = kCode + 0x800;  // after the last jump slot
 		static constexpr std::size_t kDamageFunction = kCode + 0x1000;
 		static constexpr std::size_t kImpactFunction = kCode + 0x2000;
 		static constexpr std::size_t kProjectileFunction = kCode + 0x3000;
@@ -38,6 +39,7 @@ namespace sim
 		static constexpr std::size_t kSavedHit = kData + 0x108;
 		static constexpr std::size_t kMismatch = kData + 0x110;
 		static constexpr std::size_t kRuns = kData + 0x118;
+		static constexpr std::size_t kMisaligned = kData + 0x120;
 	};
 
 	class Image

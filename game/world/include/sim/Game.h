@@ -110,6 +110,8 @@ namespace sim
 		RE::ImpactResult projectileImpactResult{ RE::ImpactResult::kNone };
 		RE::ImpactResult impactRecordResult{ RE::ImpactResult::kNone };  // of the first record
 		std::uint32_t damageSiteMismatch{ 0 };
+		// Calls of the hit-data and impact-data functions that arrived with the stack misaligned.
+		std::size_t misalignedCalls{ 0 };
 	};
 
 	class Game
@@ -136,7 +138,8 @@ namespace sim
 		[[nodiscard]] std::uintptr_t SiteAddress(Site site) const noexcept;
 		[[nodiscard]] std::uint64_t SiteId(Site site) const noexcept;
 		[[nodiscard]] std::size_t SiteOffset(Site site) const noexcept;
-		// What the site's call reaches before any patch (impact-data and hit-data sites).
+		// What the site's call reaches before any patch (impact-data and hit-data sites): the
+		// function's entry, which checks the stack's alignment and goes on to the game's code.
 		[[nodiscard]] std::uintptr_t SiteCallTarget(Site site) const noexcept;
 		// Writes bytes into the image whatever its protection (tests patch sites by hand).
 		void PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes);
@@ -184,6 +187,8 @@ namespace sim
 		std::uint32_t RunDamageFunction(RE::HitData* hit);
 		[[nodiscard]] std::uint32_t DamageSiteMismatch() const noexcept;  // of the last run
 		[[nodiscard]] std::size_t DamageFunctionRuns() const noexcept;
+		// Calls of the functions the E8 sites reach that arrived with RSP + 8 not 16-byte aligned.
+		[[nodiscard]] std::size_t MisalignedCalls() const noexcept;
 
 		[[nodiscard]] State& state() noexcept { return *_state; }
 		[[nodiscard]] const State& state() const noexcept { return *_state; }
