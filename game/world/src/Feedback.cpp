@@ -40,15 +40,31 @@ namespace sim
 
 		Value Decode(State& s, const RawValue& raw);
 
-		Value Decode(State& s, const RE::GFxValue& value)
+		// Reads only the member of the value's union that its type names.
+		RawValue Raw(const RE::GFxValue& value)
 		{
 			RawValue raw;
 			raw.type = static_cast<std::uint32_t>(value._type);
-			raw.number = value.GetNumber();
-			raw.boolean = value.GetBool();
-			raw.string = value.GetString();
-			raw.object = value.GetObjectData();
-			return Decode(s, raw);
+			switch (value.GetType()) {
+			case RE::GFxValue::ValueType::kBoolean:
+				raw.boolean = value.GetBool();
+				break;
+			case RE::GFxValue::ValueType::kNumber:
+				raw.number = value.GetNumber();
+				break;
+			case RE::GFxValue::ValueType::kString:
+				raw.string = value.GetString();
+				break;
+			default:
+				raw.object = value.GetObjectData();
+				break;
+			}
+			return raw;
+		}
+
+		Value Decode(State& s, const RE::GFxValue& value)
+		{
+			return Decode(s, Raw(value));
 		}
 
 		Value Decode(State& s, const RawValue& raw)
@@ -349,12 +365,7 @@ namespace sim
 			auto* items = ArrayOf(s, array->GetObjectData());
 			if (!items)
 				return false;
-			RawValue raw;
-			raw.type = static_cast<std::uint32_t>(value->_type);
-			raw.number = value->GetNumber();
-			raw.boolean = value->GetBool();
-			raw.string = value->GetString();
-			raw.object = value->GetObjectData();
+			const RawValue raw = Raw(*value);
 			if (value->IsManaged())
 				if (auto* inner = ArrayOf(s, raw.object))
 					++inner->refs;
