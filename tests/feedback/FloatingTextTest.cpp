@@ -123,24 +123,34 @@ namespace
 	}
 
 	// The entries of a usual impact sit in the batch itself; only the texts are copied
-	// to the heap.
+	// to the heap. The game's own menu look-up is measured apart and discounted.
 	TEST_F(FloatingText, ABatchAllocatesOnlyItsTextCopies)
 	{
 		OpenWidget();
+		auto lookUp = [] { (void)RE::UI::GetSingleton()->GetMenu(RE::BSFixedString{ sim::kWidgetMenu }); };
+		lookUp();  // the game's first-use growth
+		const auto start = feedback::Allocations();
+		lookUp();
+		const auto perLookUp = feedback::Allocations() - start;
+
+		constexpr std::size_t kTexts = 8;
+		std::size_t made = 0;
 		{
-			FloatingTextBatch warmUp;  // the game's first look-up of the menu name
-			ASSERT_TRUE(warmUp.Add("x", 1, 1));
+			const auto before = feedback::Allocations();
+			FloatingTextBatch batch;
+			for (std::size_t i = 0; i < kTexts; ++i)
+				(void)batch.Add("Headshot", 1, 1);
+			made = feedback::Allocations() - before;
+			ASSERT_EQ(batch.Entries().size(), kTexts);
 		}
+		EXPECT_EQ(made, kTexts * (perLookUp + 1)) << perLookUp << " per look-up";
+
 		const auto before = feedback::Allocations();
 		{
-			FloatingTextBatch batch;
-			for (int i = 0; i < 8; ++i)
-				ASSERT_TRUE(batch.Add("Headshot", 1, 1));
-			EXPECT_EQ(feedback::Allocations() - before, 8u);
+			fmt::memory_buffer text;
+			Tarsivel::FormatShotDifficulty(text, 2.5F);
 		}
-		fmt::memory_buffer text;
-		Tarsivel::FormatShotDifficulty(text, 2.5F);
-		EXPECT_EQ(feedback::Allocations() - before, 8u);
+		EXPECT_EQ(feedback::Allocations() - before, 0u);
 	}
 
 	TEST_F(FloatingText, SizesAndColoursAreUnsigned32Bit)
@@ -364,7 +374,7 @@ namespace
 		});
 		EXPECT_EQ(result.exitCode, 1) << result.Describe();
 		ASSERT_EQ(result.boxes.size(), 1u) << result.Describe();
-		EXPECT_TRUE(std::regex_match(result.boxes[0].text, std::regex{ ".*FloatingText\\.cpp\\([0-9]+\\): out of memory" }))
+		EXPECT_TRUE(std::regex_match(result.boxes[0].text, std::regex{ "(.*/)?FloatingText\\.cpp\\([0-9]+\\): out of memory" }))
 			<< result.boxes[0].text;
 		bool named = false;
 		for (const auto& line : result.LogLines())

@@ -33,7 +33,7 @@ namespace
 			bow = feedback::MakeBow("HuntingBow", 8);
 			arrow = feedback::MakeArrow("IronArrow");
 			flames = feedback::MakeEffect("FireDamage");
-			(void)feedback::MakeMagic(RE::FormType::Spell, "Firebolt", "Firebolt", { flames });
+			(void)feedback::MakeMagic(RE::FormType::Spell, "Firebolt", "Fire Bolt", { flames });
 			(void)sim::MakeSound("WPNArrowImpactFlesh");
 		}
 
@@ -60,6 +60,7 @@ namespace
 			shot.distanceMoved = 150.0F;
 			projectile = Strike(shot);
 			ASSERT_NE(projectile, nullptr);
+			Hooks::CapturedHitDamage = shot.damage;  // as the damage capture has it
 			Tarsivel::OnProjectileImpact(projectile, target, projectile->impacts.front());
 		}
 
@@ -82,7 +83,7 @@ namespace
 		ShootHead(player);
 
 		// HitNotificationMode 1: the message floats, with the effect's name, in one invoke.
-		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Firebolt" }));
+		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Fire Bolt" }));
 		EXPECT_EQ(sim::PlayedSounds(), (std::vector<std::string>{ "WPNArrowImpactFlesh" }));
 		ASSERT_EQ(sim::Casts().size(), 1u);
 		EXPECT_EQ(sim::Casts()[0].caster, player);

@@ -27,6 +27,7 @@ namespace
 			rule.FloatingColorEnemy = 0xff8000;
 			rule.FloatingTextSize = 20;
 			Hooks::CapturedHitDamage = 10.0F;
+			Settings::HPFactor = 0.0F;  // chances as written, unless a test scales them
 		}
 
 		RE::MagicItem* Item(RE::FormType type, const std::string& editorID, std::vector<RE::EffectSetting*> effects,
@@ -227,14 +228,14 @@ namespace
 			auto* archer = PlaceNpc({ 0, 900, 0 }, "Archer");
 			RE::Actor* shooter = c.shooter == 0 ? player : c.shooter == 1 ? archer : nullptr;
 			RE::Actor* target = c.targetIsPlayer ? static_cast<RE::Actor*>(player) : npc;
-			Item(RE::FormType::Spell, "FireBolt", { damage }, "Firebolt");
+			Item(RE::FormType::Spell, "FireBolt", { damage }, "Fire Bolt");
 			Effects({ { "FireBolt", 100 } });
 			FloatingTextBatch batch;
 			Tarsivel::CastLocationEffects(rule, target, shooter, c.shooter == 0, c.targetIsPlayer, batch);
 			EXPECT_EQ(sim::Casts().size(), 1u);
 			ASSERT_EQ(batch.Entries().size(), c.named ? 1u : 0u);
 			if (c.named) {
-				EXPECT_STREQ(batch.Entries()[0].text.GetString(), "Firebolt");
+				EXPECT_STREQ(batch.Entries()[0].text.GetString(), "Fire Bolt");
 				EXPECT_EQ(batch.Entries()[0].color.GetNumber(), static_cast<double>(c.targetIsPlayer ? 0xff4040 : 0xff8000));
 				EXPECT_EQ(batch.Entries()[0].size.GetNumber(), 20.0);
 			}

@@ -203,6 +203,7 @@ namespace
 
 	TEST_F(Notifications, DebugNoticesNameTheNode)
 	{
+		Settings::DebugNotification = false;
 		Tarsivel::ShowDebugNotices("NPC Head [Head]", true, true);
 		EXPECT_TRUE(sim::Notifications().empty());
 		EXPECT_TRUE(sim::ConsoleLines().empty());

@@ -119,13 +119,16 @@ namespace
 			{ "zero height: size 1", with([](Flight& f) { f.halfExtents.z = 0; }), 9.48F },
 			{ "height not a number: size 1", with([](Flight& f) { f.halfExtents.z = kNaN; }), 9.48F },
 			{ "zero width: no movement term", with([](Flight& f) { f.halfExtents.x = 0; }), 1.48F },
+			// 2^(2t + 1) leaves the float range beyond t = 63.5 s.
+			{ "flight so long the movement term overflows", with([](Flight& f) { f.time = 70.0F; }),
+				1.0F + (std::pow(70.0F - 0.1F + 1.0F, 2.0F) - 1.0F) * 0.5F },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.what);
 			Reboot();
 			const float d = Difficulty(c.flight);
 			EXPECT_TRUE(std::isfinite(d)) << d;
-			EXPECT_NEAR(d, c.expected, 1e-4F);
+			EXPECT_NEAR(d, c.expected, c.expected * 1e-5F);
 		}
 	}
 
