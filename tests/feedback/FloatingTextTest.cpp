@@ -239,8 +239,6 @@ namespace
 	// The impact point goes through the game's projection; position and scale follow.
 	TEST_F(FloatingText, AProjectedPointPlacesAndScalesTheTexts)
 	{
-		OpenWidget();
-		sim::SetCamera({});
 		const RE::NiPoint3 points[] = { { 0, 400, 120 }, { 200, 3000, 50 }, { 0, 20000, 0 } };
 		for (const auto& point : points) {
 			SCOPED_TRACE(::testing::Message() << point.x << "," << point.y << "," << point.z);

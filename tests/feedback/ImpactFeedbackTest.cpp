@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "FeedbackWorld.h"
+#include "Hooks.h"
 #include "PerkConditions.h"
 #include "Tarsivel.h"
 
@@ -49,15 +50,24 @@ namespace
 		}
 
 		// A trivial shot (difficulty 1.0) into the head.
-		void ShootHead(RE::Actor* shooter)
+		sim::Shot HeadShot(RE::Actor* shooter)
 		{
 			auto* head = sim::FindNode(target->Get3D(), sim::Bone::kHead);
-			ASSERT_NE(head, nullptr);
-			auto shot = sim::Shot::At(shooter, target, head->world.translate, head->AsNode());
+			EXPECT_NE(head, nullptr);
+			auto shot = sim::Shot::At(shooter, target, head ? head->world.translate : RE::NiPoint3{},
+				head ? head->AsNode() : nullptr);
 			shot.weapon = bow;
 			shot.ammo = arrow;
 			shot.livingTime = 0.1F;
 			shot.distanceMoved = 150.0F;
+			shot.damage = 10.0F;
+			return shot;
+		}
+
+		// The impact handler alone, as the projectile hook would call it.
+		void ShootHead(RE::Actor* shooter)
+		{
+			const auto shot = HeadShot(shooter);
 			projectile = Strike(shot);
 			ASSERT_NE(projectile, nullptr);
 			Hooks::CapturedHitDamage = shot.damage;  // as the damage capture has it
@@ -72,6 +82,7 @@ namespace
 		RE::Projectile* projectile{ nullptr };
 	};
 
+	// The whole arrow through the patched game: damage capture, impact, hit.
 	TEST_F(ImpactFeedback, ThePlayersHeadshotWithTheShippedSettings)
 	{
 		auto& head = HeadRule();
@@ -79,8 +90,11 @@ namespace
 		head.effects.push_back({ "Firebolt", 100 });
 		Tarsivel::ResolvePerkConditions();
 		OpenWidget();
+		ASSERT_TRUE(Hooks::Install(Game().Version()));
 
-		ShootHead(player);
+		const auto result = Game().FireArrow(HeadShot(player));
+		EXPECT_TRUE(result.hitProcessed);
+		EXPECT_FLOAT_EQ(result.damageApplied, 25.0F);  // the head's 2.5
 
 		// HitNotificationMode 1: the message floats, with the effect's name, in one invoke.
 		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Fire Bolt" }));
