@@ -11,6 +11,10 @@
 
 #include "Amplify.h"
 #include "Chance.h"
+#include "FloatingText.h"
+#include "LocationEffects.h"
+#include "Notifications.h"
+#include "ShotDifficulty.h"
 #include "FormEditorIDMap.h"
 #include "HitNode.h"
 #include "PendingHits.h"
@@ -180,8 +184,12 @@ namespace baseline
 		if (!node)
 			return 0.0F;
 		const auto name = node->name.view();
+		const bool shooterIsPlayer = shooter && shooter->GetFormID() == 0x14;
+		const bool targetIsPlayer = target->GetFormID() == 0x14;
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
+		float highestDifficulty = 1.0F;
+		Tarsivel::FloatingTextBatch batch;
 		for (std::size_t i = 0; i < Settings::LocationRules.size(); ++i) {
 			const auto& rule = Settings::LocationRules[i];
 			const auto& twin = Rules[i];
@@ -200,6 +208,7 @@ namespace baseline
 			pending.target = target;
 			pending.position = impact->desiredTargetLoc;
 			pending.multiplier *= rule.Multiplier;
+			highestDifficulty = std::max(highestDifficulty, rule.Difficulty);
 			const auto now = static_cast<std::uint64_t>(SKSE::WinAPI::QueryPerformanceCounter());
 			pending.expiry = static_cast<std::int64_t>(now + static_cast<std::uint64_t>(Tarsivel::PerformanceFrequency) / 10);
 			Hooks::CapturedHitDamage *= rule.Multiplier;
@@ -212,13 +221,23 @@ namespace baseline
 					Hooks::ImpactOverride = form->As<RE::BGSImpactData>();
 					pending.impact = Hooks::ImpactOverride;
 				}
-			if (shooter && Settings::AmplifyEnchantment)
-				Tarsivel::AmplifyActiveEffects(target, shooter, rule.Multiplier);
+			if (shooter) {
+				if (Settings::AmplifyEnchantment)
+					Tarsivel::AmplifyActiveEffects(target, shooter, rule.Multiplier);
+				Tarsivel::PlayRuleHitSound(rule, shooterIsPlayer, targetIsPlayer);
+				Tarsivel::ShowHitMessage(rule, shooter, shooterIsPlayer, targetIsPlayer, batch);
+			}
+			Tarsivel::CastLocationEffects(rule, target, shooter, shooterIsPlayer, targetIsPlayer, batch);
 			if (!rule.Continue)
 				break;
 		}
 		if (pending.shooter)
 			Hooks::AppendPendingHit(pending);
+		if (shooterIsPlayer)
+			Tarsivel::AwardShotDifficulty(projectile, target, static_cast<RE::PlayerCharacter*>(shooter),
+				pending.target != nullptr, highestDifficulty, batch);
+		Tarsivel::ShowImpactText(batch, target, impact->desiredTargetLoc, shooterIsPlayer, targetIsPlayer);
+		Tarsivel::ShowDebugNotices(node->GetName(), shooterIsPlayer, targetIsPlayer);
 		return pending.shooter ? pending.multiplier : 0.0F;
 	}
 }
