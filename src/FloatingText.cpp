@@ -26,7 +26,7 @@ namespace Tarsivel
 			return copy;
 		}
 
-		// The widget's movie, or null when its menu is not open or has no movie.
+		// The widget's menu when it is open and has a movie; empty otherwise.
 		RE::GPtr<RE::IMenu> FindWidgetMenu()
 		{
 			auto* ui = RE::UI::GetSingleton();
@@ -66,16 +66,20 @@ namespace Tarsivel
 	{}
 
 	FloatingTextEntry::FloatingTextEntry(const FloatingTextEntry& other) :
-		text(other.text.GetString() ? CopyText(other.text.GetString()) : nullptr),
 		size(other.size),
-		color(other.color),
-		ownsText(other.text.GetString() != nullptr)
-	{}
+		color(other.color)
+	{
+		if (other.ownsText) {
+			text.SetString(CopyText(other.text.GetString()));
+			ownsText = true;
+		}
+	}
 
+	// The moved-from entry keeps neither the text nor a pointer to it.
 	FloatingTextEntry::FloatingTextEntry(FloatingTextEntry&& other) noexcept :
-		text(other.text),
-		size(other.size),
-		color(other.color),
+		text(std::move(other.text)),
+		size(std::move(other.size)),
+		color(std::move(other.color)),
 		ownsText(std::exchange(other.ownsText, false))
 	{}
 
@@ -92,9 +96,9 @@ namespace Tarsivel
 	{
 		if (this != &other) {
 			FreeText();
-			text = other.text;
-			size = other.size;
-			color = other.color;
+			text = std::move(other.text);
+			size = std::move(other.size);
+			color = std::move(other.color);
 			ownsText = std::exchange(other.ownsText, false);
 		}
 		return *this;

@@ -43,7 +43,10 @@ namespace
 		FloatingTextEntry moved(std::move(copy));
 		EXPECT_EQ(moved.text.GetString(), held);
 		EXPECT_TRUE(moved.ownsText);
-		EXPECT_FALSE(copy.ownsText);  // NOLINT: the moved-from flag is the point
+		EXPECT_FALSE(copy.ownsText);  // NOLINT: the moved-from state is the point
+		EXPECT_EQ(copy.text.GetString(), nullptr);
+		FloatingTextEntry ofMovedFrom(copy);  // copies nothing it does not own
+		EXPECT_FALSE(ofMovedFrom.ownsText);
 
 		FloatingTextEntry assigned("Body", 1, 2);
 		assigned = entry;
