@@ -34,6 +34,14 @@ namespace sim
 		return true;
 	}
 
+// GCC 12 at -O3 assumes the copy below may span half the address space and warns
+// (false positives: the length is that of an existing view).
+#if defined(__GNUC__) && !defined(__clang__)
+#	pragma GCC diagnostic push
+#	pragma GCC diagnostic ignored "-Wrestrict"
+#	pragma GCC diagnostic ignored "-Wstringop-overflow"
+#	pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 	const char* Game::Intern(std::string_view text)
 	{
 		if (text.empty())
@@ -44,14 +52,16 @@ namespace sim
 		if (found == s.strings.end()) {
 			PooledText entry;
 			entry.text = std::make_unique<char[]>(text.size() + 1);
-			std::memcpy(entry.text.get(), text.data(), text.size());
-			entry.text[text.size()] = '\0';
+			text.copy(entry.text.get(), text.size());  // make_unique<char[]> zeroed the terminator
 			found = s.strings.emplace(std::string{ text }, std::move(entry)).first;
 			s.pooled.emplace(found->second.text.get(), &found->second);
 		}
 		++found->second.refs;
 		return found->second.text.get();
 	}
+#if defined(__GNUC__) && !defined(__clang__)
+#	pragma GCC diagnostic pop
+#endif
 
 	void AddStringRef(const char* pooled) noexcept
 	{
