@@ -46,7 +46,11 @@ namespace
 
 		static RE::BGSImpactData* Call()
 		{
-			const auto hook = reinterpret_cast<ImpactDataFunction>(&Hooks::ImpactDataHook);
+			// The game reaches the hook through machine code; hide the address from the optimizer,
+			// which would otherwise turn the call into a direct one with the declared convention.
+			auto address = reinterpret_cast<std::uintptr_t>(&Hooks::ImpactDataHook);
+			asm volatile("" : "+r"(address));
+			const auto hook = reinterpret_cast<ImpactDataFunction>(address);
 			return hook(&_a, 2.5, &_c, -4.75F, &_e, 1e300, 0xDEAD'BEEF'F00D'CAFEULL);
 		}
 
