@@ -6,5 +6,7 @@
 
 namespace feedback
 {
+	// False in sanitizer builds, whose runtime owns operator new.
+	[[nodiscard]] bool CountingAllocations() noexcept;
 	[[nodiscard]] std::size_t Allocations() noexcept;
 }

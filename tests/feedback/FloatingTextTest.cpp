@@ -129,6 +129,8 @@ namespace
 	// to the heap. The game's own menu look-up is measured apart and discounted.
 	TEST_F(FloatingText, ABatchAllocatesOnlyItsTextCopies)
 	{
+		if (!feedback::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		OpenWidget();
 		auto lookUp = [] { (void)RE::UI::GetSingleton()->GetMenu(RE::BSFixedString{ sim::kWidgetMenu }); };
 		lookUp();  // the game's first-use growth
