@@ -8,4 +8,6 @@ namespace SKSE::WinAPI
 	[[nodiscard]] std::int64_t QueryPerformanceCounter() noexcept;
 	[[nodiscard]] std::int64_t QueryPerformanceFrequency() noexcept;
 	int MessageBox(const char* text, const char* caption) noexcept;
+	// A line for an attached debugger; nothing happens when none listens.
+	void OutputDebugString(const char* text) noexcept;
 }

@@ -11,12 +11,14 @@ namespace SKSE::WinAPI
 	{
 		using MessageBoxFunction = int (*)(const char* text, const char* caption);
 		using CounterFunction = int (*)(long long* value);
+		using DebugOutputFunction = void (*)(const char* text);
 
 		struct HostFunctions
 		{
 			MessageBoxFunction messageBox;
 			CounterFunction counter;
 			CounterFunction frequency;
+			DebugOutputFunction debugOutput;
 		};
 
 		template <class F>
@@ -31,7 +33,8 @@ namespace SKSE::WinAPI
 			static const HostFunctions functions = [] {
 				HostFunctions f{ Resolve<MessageBoxFunction>("TarsivelWin32_MessageBoxA"),
 					Resolve<CounterFunction>("TarsivelWin32_QueryPerformanceCounter"),
-					Resolve<CounterFunction>("TarsivelWin32_QueryPerformanceFrequency") };
+					Resolve<CounterFunction>("TarsivelWin32_QueryPerformanceFrequency"),
+					Resolve<DebugOutputFunction>("TarsivelWin32_OutputDebugStringA") };
 				// The counter and its frequency only make sense as a pair.
 				if (!f.counter || !f.frequency)
 					f.counter = f.frequency = nullptr;
@@ -67,5 +70,11 @@ namespace SKSE::WinAPI
 			return messageBox(text, caption);
 		std::fprintf(stderr, "%s: %s\n", caption, text);
 		return 1;
+	}
+
+	void OutputDebugString(const char* text) noexcept
+	{
+		if (const auto debugOutput = Host().debugOutput; debugOutput && text)
+			debugOutput(text);
 	}
 }
