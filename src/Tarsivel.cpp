@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "Amplify.h"
 #include "Chance.h"
 #include "FloatingText.h"
@@ -80,6 +82,16 @@ namespace Tarsivel
 			pending.impact = impactForm;
 		}
 
+		// One line for a debugger attached to the game: the rule simulator reads the hit
+		// node and each applied rule from them. Formatted on the stack; no allocation.
+		void Trace(std::string_view what, std::string_view name) noexcept
+		{
+			char line[256];
+			const auto written = fmt::format_to_n(line, sizeof line - 1, "Tarsivel: {} {}\n", what, name);
+			*written.out = '\0';
+			SKSE::WinAPI::OutputDebugString(line);
+		}
+
 		void Deflect(RE::Projectile* projectile, RE::Projectile::ImpactData* impact)
 		{
 			if (projectile->impactResult != RE::ImpactResult::kStick)
@@ -109,6 +121,7 @@ namespace Tarsivel
 		if (!hitNode)
 			return;
 		const auto nodeName = hitNode->name.view();
+		Trace("node", nodeName);
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
 		float highestDifficulty = 1.0F;
@@ -117,6 +130,7 @@ namespace Tarsivel
 		for (const auto& rule : Settings::LocationRules) {
 			if (!RuleApplies(rule, nodeName, projectile, target, shooter))
 				continue;
+			Trace("rule", rule.name);
 
 			pending.shooter = shooter;
 			pending.target = target;
