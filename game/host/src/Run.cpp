@@ -51,7 +51,7 @@ namespace host
 		}
 	}
 
-	int Run(const Options& options, const fs::path& program, std::ostream& out, std::ostream& err)
+	int Run(const Options& options, const fs::path& program, std::ostream& out, std::ostream& err, const RunHooks& hooks)
 	{
 		// Before anything asks for the Documents folder.
 		if (options.documents)
@@ -80,6 +80,8 @@ namespace host
 		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
 			options.offerBranchPool, options.branchPoolSize, game.module->base, game.module->size };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';
+		if (hooks.booted && !hooks.booted())
+			return kExitSetup;
 
 		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / "Tarsivel.so");
 		std::error_code error;
@@ -115,6 +117,6 @@ namespace host
 		Dispatch(SKSE::MessagingInterface::kDataLoaded);
 		out << "[host] message " << SKSE::MessagingInterface::kDataLoaded << " delivered to " << ListenerCount() << " listener(s)\n";
 		out.flush();
-		return kExitOk;
+		return hooks.ready ? hooks.ready(installed) : kExitOk;
 	}
 }

@@ -1,9 +1,11 @@
 // The Windows services the host process provides to plug-ins, exported with C names.
-// Message boxes are printed and, for tests, appended to $TARSIVEL_MESSAGEBOX_LOG.
+// Message boxes are printed and, for tests, appended to $TARSIVEL_MESSAGEBOX_LOG; debug output
+// is kept for the programs that drive the game (host/DebugOutput.h).
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/Clock.h"
+#include "host/DebugOutput.h"
 
 extern "C"
 {
@@ -36,5 +38,10 @@ extern "C"
 			return 0;
 		*frequency = host::CounterFrequency();
 		return 1;
+	}
+
+	__attribute__((visibility("default"))) void TarsivelWin32_OutputDebugStringA(const char* text)
+	{
+		host::CaptureDebugOutput(text);
 	}
 }
