@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -128,11 +129,22 @@ namespace
 		Impact(state, World().searched, [](auto* p, auto* t, auto* i) { benchmark::DoNotOptimize(baseline::OnProjectileImpact(p, t, i)); });
 	}
 
+	// Repetitions are interleaved at random (see main), so a busy machine slows both sides alike.
+	// The part both sides share: the entry tests, the node, the feedback, without a rule.
+	void Tarsivel_ReportedNodeNoRules(benchmark::State& state)
+	{
+		std::vector<Settings::LocationRule> none;
+		std::swap(none, Settings::LocationRules);
+		Impact(state, World().reported, Tarsivel::OnProjectileImpact);
+		std::swap(none, Settings::LocationRules);
+	}
+
 	constexpr int kRepetitions = 15;
-	BENCHMARK(Tarsivel_ReportedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-	BENCHMARK(Baseline_ReportedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-	BENCHMARK(Tarsivel_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-	BENCHMARK(Baseline_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+	BENCHMARK(Tarsivel_ReportedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+	BENCHMARK(Baseline_ReportedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+	BENCHMARK(Tarsivel_ReportedNodeNoRules)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+	BENCHMARK(Tarsivel_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+	BENCHMARK(Baseline_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
 
 	// Keeps the medians while printing as usual.
 	class MedianReporter : public benchmark::ConsoleReporter
@@ -176,7 +188,11 @@ namespace
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
+	std::vector<char*> args(argv, argv + argc);
+	char interleave[] = "--benchmark_enable_random_interleaving=true";
+	args.insert(args.begin() + 1, interleave);
+	int count = static_cast<int>(args.size());
+	benchmark::Initialize(&count, args.data());
 	support::TempDir dir;
 	support::ScopedCurrentPath cwd(dir.path());
 	SetUpWorld(dir.path());
@@ -195,6 +211,8 @@ int main(int argc, char** argv)
 		std::printf("%s: median %.1f ns per impact, std::regex_match baseline %.1f ns: %.2fx faster\n", which,
 			ours->second, theirs->second, theirs->second / ours->second);
 	}
+	if (const auto shared = m.find("Tarsivel_ReportedNodeNoRules"); shared != m.end())
+		std::printf("of which without any rule (entry tests, reported node, feedback): %.1f ns\n", shared->second);
 	benchmark::Shutdown();
 	return 0;
 }
