@@ -1,9 +1,12 @@
 // The editor-ID map's container. See the header for the layout.
+//
+// Robin Hood probing keeps every entry close to its home slot, so the table can
+// be 80% full and a miss still stops early: it ends at the first slot whose
+// entry is nearer its own home than the sought ID would be.
 
 #include "EditorIDMap.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <utility>
 
@@ -11,13 +14,21 @@ namespace Tarsivel
 {
 	namespace
 	{
-		// Below 3/4 full, linear probes stay short.
+		constexpr std::uint32_t kLengthBits = 5;
+		constexpr std::uint32_t kLongText = (1U << kLengthBits) - 1;  // the length is in the arena
+		// Offsets are stored halved in the 27 bits above the length code.
+		constexpr std::size_t kArenaLimit = std::size_t{ 1 } << (32 - kLengthBits + 1);
+
+		// Slots for `entries` at 80% load at most.
+		[[nodiscard]] constexpr std::size_t SlotsFor(std::size_t entries) noexcept
+		{
+			return std::max<std::size_t>(16, entries + entries / 4 + 1);
+		}
 		[[nodiscard]] constexpr bool Crowded(std::size_t entries, std::size_t slots) noexcept
 		{
-			return entries * 4 > slots * 3;
+			return entries * 100 > slots * 85;
 		}
 
-		// Editor IDs of the game are short; a prefix of one byte covers nearly all.
 		void AppendLength(std::vector<char>& arena, std::size_t length)
 		{
 			do {
@@ -32,87 +43,154 @@ namespace Tarsivel
 
 	std::size_t EditorIDMap::Home(std::uint32_t formID) const noexcept
 	{
-		// Fibonacci hashing: form IDs are near-sequential, the top bits of the product are not.
-		return static_cast<std::size_t>((formID * 0x9E3779B97F4A7C15ULL) >> _shift);
+		// Form IDs are near-sequential; the top half of a Fibonacci product is not,
+		// and the multiply-shift maps it onto any slot count.
+		const auto mixed = (formID * 0x9E3779B97F4A7C15ULL) >> 32;
+		return static_cast<std::size_t>((mixed * _slots.size()) >> 32);
+	}
+
+	std::size_t EditorIDMap::Distance(const Slot& slot, std::size_t at) const noexcept
+	{
+		const auto home = Home(slot.formID);
+		return at >= home ? at - home : at + _slots.size() - home;
+	}
+
+	void EditorIDMap::Place(Slot slot)
+	{
+		// The caller knows the ID is absent: carry the poorer entry forward.
+		const auto count = _slots.size();
+		auto i = Home(slot.formID);
+		for (std::size_t d = 0;; ++d) {
+			auto& here = _slots[i];
+			if (!here.packed) {
+				here = slot;
+				return;
+			}
+			const auto theirs = Distance(here, i);
+			if (theirs < d) {
+				std::swap(here, slot);
+				d = theirs;
+			}
+			if (++i == count)
+				i = 0;
+		}
 	}
 
 	void EditorIDMap::Rehash(std::size_t slotCount)
 	{
 		const auto old = std::exchange(_slots, std::vector<Slot>(slotCount, Slot{ 0, 0 }));
-		_shift = 64U - static_cast<unsigned>(std::countr_zero(slotCount));
-		const std::size_t mask = slotCount - 1;
-		for (const auto& s : old) {
-			if (!s.offset)
-				continue;
-			auto i = Home(s.formID);
-			while (_slots[i].offset)
-				i = (i + 1) & mask;
-			_slots[i] = s;
-		}
+		for (const auto& s : old)
+			if (s.packed)
+				Place(s);
 	}
 
 	void EditorIDMap::Reserve(std::size_t count, std::size_t textBytes)
 	{
-		std::size_t slots = 16;
-		while (Crowded(count, slots))
-			slots *= 2;
+		const auto slots = SlotsFor(count);
 		if (slots > _slots.size())
 			Rehash(slots);
 		_arena.reserve(textBytes);
 	}
 
+	const EditorIDMap::Slot* EditorIDMap::Locate(std::uint32_t formID) const noexcept
+	{
+		const auto count = _slots.size();
+		if (!count)
+			return nullptr;
+		auto i = Home(formID);
+		for (std::size_t d = 0;; ++d) {
+			const auto& here = _slots[i];
+			if (!here.packed)
+				return nullptr;
+			if (here.formID == formID)
+				return &here;
+			if (Distance(here, i) < d)
+				return nullptr;  // it would have been placed before this entry
+			if (++i == count)
+				i = 0;
+		}
+	}
+
 	bool EditorIDMap::Insert(std::uint32_t formID, std::string_view editorID)
 	{
-		if (_slots.empty() || Crowded(_size + 1, _slots.size()))
-			Rehash(std::max<std::size_t>(16, _slots.size() * 2));
-		const std::size_t mask = _slots.size() - 1;
-		auto i = Home(formID);
-		for (; _slots[i].offset; i = (i + 1) & mask)
-			if (_slots[i].formID == formID)
-				return false;
-
-		// Offsets are 32-bit: the arena holds at most 4 GB of editor IDs.
-		if (_arena.size() + editorID.size() + 10 >= std::numeric_limits<std::uint32_t>::max())
+		const auto offset = _arena.size() + (_arena.size() & 1);  // texts start at even offsets
+		const bool inArena = editorID.size() >= kLongText;
+		if (offset + editorID.size() + 10 >= kArenaLimit)
 			return false;
-		const auto offset = static_cast<std::uint32_t>(_arena.size());
-		AppendLength(_arena, editorID.size());
+		if (_slots.empty() || Crowded(_size + 1, _slots.size()))
+			Rehash(std::max(SlotsFor(_size + 1), _slots.size() * 2));
+
+		const auto code = inArena ? kLongText : static_cast<std::uint32_t>(editorID.size());
+		Slot slot{ formID, (static_cast<std::uint32_t>(offset / 2 + 1) << kLengthBits) | code };
+		// One probe finds a held ID or the place for a new one: a held ID sits no
+		// farther than the first entry that is nearer its own home.
+		const auto count = _slots.size();
+		auto i = Home(formID);
+		std::size_t d = 0;
+		for (;; ++d) {
+			auto& here = _slots[i];
+			if (!here.packed || Distance(here, i) < d)
+				break;
+			if (here.formID == formID)
+				return false;
+			if (++i == count)
+				i = 0;
+		}
+
+		_arena.resize(offset);
+		if (inArena)
+			AppendLength(_arena, editorID.size());
 		_arena.insert(_arena.end(), editorID.begin(), editorID.end());
-		_slots[i] = Slot{ formID, offset + 1 };
 		++_size;
-		return true;
+		for (;; ++d) {
+			auto& here = _slots[i];
+			if (!here.packed) {
+				here = slot;
+				return true;
+			}
+			const auto theirs = Distance(here, i);
+			if (theirs < d) {
+				std::swap(here, slot);
+				d = theirs;
+			}
+			if (++i == count)
+				i = 0;
+		}
 	}
 
 	std::string_view EditorIDMap::Find(std::uint32_t formID) const noexcept
 	{
-		if (_slots.empty())
+		const auto* slot = Locate(formID);
+		if (!slot)
 			return {};
-		const std::size_t mask = _slots.size() - 1;
-		for (auto i = Home(formID); _slots[i].offset; i = (i + 1) & mask) {
-			if (_slots[i].formID != formID)
-				continue;
-			const char* p = _arena.data() + (_slots[i].offset - 1);
-			std::size_t length = 0;
-			unsigned shift = 0;
-			std::uint8_t byte = 0;
-			do {
-				byte = static_cast<std::uint8_t>(*p++);
-				length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-				shift += 7;
-			} while (byte & 0x80);
-			return { p, length };
-		}
-		return {};
+		const auto code = slot->packed & kLongText;
+		const char* p = _arena.data() + (static_cast<std::size_t>(slot->packed >> kLengthBits) - 1) * 2;
+		if (code != kLongText)
+			return { p, code };
+		std::size_t length = 0;
+		unsigned shift = 0;
+		std::uint8_t byte = 0;
+		do {
+			byte = static_cast<std::uint8_t>(*p++);
+			length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+			shift += 7;
+		} while (byte & 0x80);
+		return { p, length };
 	}
 
 	bool EditorIDMap::Contains(std::uint32_t formID) const noexcept
 	{
-		if (_slots.empty())
-			return false;
-		const std::size_t mask = _slots.size() - 1;
-		for (auto i = Home(formID); _slots[i].offset; i = (i + 1) & mask)
-			if (_slots[i].formID == formID)
-				return true;
-		return false;
+		return Locate(formID) != nullptr;
+	}
+
+	void EditorIDMap::Prefetch(std::uint32_t formID) const noexcept
+	{
+#if defined(__GNUC__) || defined(__clang__)
+		if (!_slots.empty())
+			__builtin_prefetch(&_slots[Home(formID)]);
+#else
+		(void)formID;
+#endif
 	}
 
 	std::size_t EditorIDMap::MemoryBytes() const noexcept
@@ -125,6 +203,5 @@ namespace Tarsivel
 		std::vector<Slot>().swap(_slots);
 		std::vector<char>().swap(_arena);
 		_size = 0;
-		_shift = 64;
 	}
 }

@@ -1,6 +1,7 @@
-// Patterns and the splitter. The fast shapes are recognised by a small scanner
-// that accepts only a subset of ECMAScript whose meaning is beyond doubt; every
-// other text goes to std::regex, which also produces the compile errors.
+// Patterns and the splitter. The fast shapes are recognised by a small reader
+// that accepts only a subset of ECMAScript whose meaning is beyond doubt and
+// expands it into alternatives; every other text goes to std::regex, which also
+// produces the compile errors.
 
 #include "Utils.h"
 
@@ -17,17 +18,191 @@ namespace Settings
 	{
 		// Characters with a meaning of their own outside a bracket expression.
 		constexpr std::string_view kSyntaxChars = "^$\\.*+?()[]{}|";
+		// More alternatives than this are left to the engine.
+		constexpr std::size_t kMaxExpansions = 64;
 
 		[[nodiscard]] bool IsSyntaxChar(char c) noexcept { return c != '\0' && kSyntaxChars.find(c) != std::string_view::npos; }
 
 		// "\c" that ECMAScript reads as the plain character c.
 		[[nodiscard]] bool IsIdentityEscape(char c) noexcept { return IsSyntaxChar(c) || c == '/' || c == '-'; }
 
+		[[nodiscard]] bool IsQuantifier(char c) noexcept { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+		[[nodiscard]] bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+		[[nodiscard]] bool IsLower(char c) noexcept { return c >= 'a' && c <= 'z'; }
+		[[nodiscard]] bool IsUpper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
+		[[nodiscard]] bool IsAlnum(char c) noexcept { return IsDigit(c) || IsLower(c) || IsUpper(c); }
+
 		// "." matches every character but the line terminators.
 		[[nodiscard]] bool AnyRun(std::string_view text) noexcept
 		{
 			return text.find_first_of("\n\r") == std::string_view::npos;
 		}
+
+		using Texts = std::vector<std::string>;
+
+		// Reads the part of ECMAScript that denotes a finite set of texts: literal
+		// characters, identity escapes, simple bracket sets and ranges, groups with
+		// alternatives, and "?". At the top level a branch may also start and end
+		// with runs of ".*". Anything else stops the reader and the engine takes over.
+		class ShapeReader
+		{
+		public:
+			explicit ShapeReader(std::string_view text) : _t(text) {}
+
+			[[nodiscard]] bool ok() const noexcept { return _ok; }
+			[[nodiscard]] bool AtEnd() const noexcept { return _i >= _t.size(); }
+			[[nodiscard]] char Peek() const noexcept { return _t[_i]; }
+			void Skip() noexcept { ++_i; }
+
+			// Consumes a run of ".*"; true when there was one.
+			bool AnyRunHere() noexcept
+			{
+				const auto start = _i;
+				while (_i + 1 < _t.size() && _t[_i] == '.' && _t[_i + 1] == '*')
+					_i += 2;
+				return _i != start;
+			}
+
+			// A sequence up to '|', ')' or the end (and, at the top, a closing ".*" run).
+			// `consumed` tells whether it read anything.
+			Texts Sequence(int depth, bool& consumed)
+			{
+				Texts acc{ std::string() };
+				const auto start = _i;
+				while (_ok && !AtEnd()) {
+					const char c = Peek();
+					if (c == '|' || (c == ')' && depth > 0) || (depth == 0 && ClosingAnyRun()))
+						break;
+					Texts atom = Atom(depth);
+					if (!_ok)
+						break;
+					if (!AtEnd() && Peek() == '?') {
+						Skip();
+						atom.emplace_back();
+						if (!AtEnd() && IsQuantifier(Peek()))
+							return Fail();  // lazy or stacked quantifiers
+					} else if (!AtEnd() && IsQuantifier(Peek())) {
+						return Fail();
+					}
+					if (!Product(acc, atom))
+						return Fail();
+				}
+				consumed = _i != start;
+				return acc;
+			}
+
+		private:
+			Texts Fail()
+			{
+				_ok = false;
+				return {};
+			}
+
+			// At a run of ".*" that ends the top-level branch.
+			[[nodiscard]] bool ClosingAnyRun() const noexcept
+			{
+				auto j = _i;
+				while (j + 1 < _t.size() && _t[j] == '.' && _t[j + 1] == '*')
+					j += 2;
+				return j != _i && (j == _t.size() || _t[j] == '|');
+			}
+
+			Texts Atom(int depth)
+			{
+				const char c = Peek();
+				if (c == '(') {
+					Skip();
+					if (!AtEnd() && Peek() == '?') {
+						if (_i + 1 >= _t.size() || _t[_i + 1] != ':')
+							return Fail();  // look-ahead
+						_i += 2;
+					}
+					Texts all;
+					for (;;) {
+						bool consumed = false;
+						auto alternative = Sequence(depth + 1, consumed);
+						if (!_ok || !consumed)
+							return Fail();  // an empty alternative is left to the engine
+						all.insert(all.end(), alternative.begin(), alternative.end());
+						if (all.size() > kMaxExpansions)
+							return Fail();
+						if (AtEnd())
+							return Fail();
+						if (Peek() == ')')
+							break;
+						Skip();  // '|'
+					}
+					Skip();  // ')'
+					return all;
+				}
+				if (c == '[')
+					return Bracket();
+				if (c == '\\') {
+					if (_i + 1 >= _t.size() || !IsIdentityEscape(_t[_i + 1]))
+						return Fail();
+					_i += 2;
+					return { std::string(1, _t[_i - 1]) };
+				}
+				if (c == '\0' || IsSyntaxChar(c))
+					return Fail();
+				Skip();
+				return { std::string(1, c) };
+			}
+
+			// "[...]" of letters, digits, '_' and ' ', with ranges within one kind.
+			Texts Bracket()
+			{
+				Skip();
+				Texts chars;
+				if (AtEnd() || Peek() == '^' || Peek() == ']')
+					return Fail();
+				while (!AtEnd() && Peek() != ']') {
+					const char lo = Peek();
+					if (!IsAlnum(lo) && lo != '_' && lo != ' ')
+						return Fail();
+					if (_i + 2 < _t.size() && _t[_i + 1] == '-' && _t[_i + 2] != ']') {
+						const char hi = _t[_i + 2];
+						const bool sameKind = (IsDigit(lo) && IsDigit(hi)) || (IsLower(lo) && IsLower(hi)) ||
+						                      (IsUpper(lo) && IsUpper(hi));
+						if (!sameKind || hi < lo)
+							return Fail();
+						for (char ch = lo; ch <= hi; ++ch)
+							chars.emplace_back(1, ch);
+						_i += 3;
+					} else {
+						chars.emplace_back(1, lo);
+						Skip();
+					}
+					if (chars.size() > kMaxExpansions)
+						return Fail();
+				}
+				if (AtEnd())
+					return Fail();
+				Skip();  // ']'
+				return chars;
+			}
+
+			// acc = every text of acc followed by every text of next.
+			static bool Product(Texts& acc, const Texts& next)
+			{
+				if (acc.size() * next.size() > kMaxExpansions)
+					return false;
+				Texts out;
+				out.reserve(acc.size() * next.size());
+				for (const auto& a : acc)
+					for (const auto& b : next)
+						out.push_back(a + b);
+				std::sort(out.begin(), out.end());
+				out.erase(std::unique(out.begin(), out.end()), out.end());
+				acc = std::move(out);
+				return true;
+			}
+
+			std::string_view _t;
+			std::size_t _i{ 0 };
+			bool _ok{ true };
+		};
 	}
 
 	Pattern Pattern::Compile(std::string_view text)
@@ -40,67 +215,30 @@ namespace Settings
 			return p;
 		}
 
-		// Branches: ".*"* literal ".*"*, separated by '|'.
+		ShapeReader reader(text);
 		bool ok = true;
-		std::size_t i = 0;
 		while (ok) {
-			Branch b;
-			b.offset = static_cast<std::uint32_t>(p._literals.size());
-			while (i + 1 < text.size() && text[i] == '.' && text[i + 1] == '*') {
-				b.leadingAny = true;
-				i += 2;
-			}
-			while (i < text.size() && text[i] != '|') {
-				const char c = text[i];
-				if (c == '.' && i + 1 < text.size() && text[i + 1] == '*') {
-					// Only a trailing run of ".*" is allowed.
-					std::size_t j = i;
-					while (j + 1 < text.size() && text[j] == '.' && text[j + 1] == '*')
-						j += 2;
-					if (j < text.size() && text[j] != '|') {
-						ok = false;
-						break;
-					}
-					b.trailingAny = true;
-					i = j;
-					break;
-				}
-				if (c == '\\') {
-					if (i + 1 >= text.size() || !IsIdentityEscape(text[i + 1])) {
-						ok = false;
-						break;
-					}
-					p._literals.push_back(text[i + 1]);
-					i += 2;
-					continue;
-				}
-				if (c == '\0' || IsSyntaxChar(c)) {
-					ok = false;
-					break;
-				}
-				p._literals.push_back(c);
-				++i;
-			}
+			const bool leading = reader.AnyRunHere();
+			bool consumed = false;
+			const auto texts = reader.Sequence(0, consumed);
+			const bool trailing = reader.AnyRunHere();
+			ok = reader.ok() && (reader.AtEnd() || reader.Peek() == '|') && (consumed || leading || trailing) &&
+			     p._branches.size() + texts.size() <= kMaxExpansions;
 			if (!ok)
 				break;
-			b.size = static_cast<std::uint32_t>(p._literals.size() - b.offset);
-			// An empty alternative without ".*" is left to the engine.
-			if (b.size == 0 && !b.leadingAny && !b.trailingAny) {
-				ok = false;
-				break;
+			for (const auto& t : texts) {
+				p._branches.push_back(Branch{ static_cast<std::uint32_t>(p._literals.size()),
+					static_cast<std::uint32_t>(t.size()), leading, trailing });
+				p._literals += t;
 			}
-			p._branches.push_back(b);
-			if (i >= text.size())
+			if (reader.AtEnd())
 				break;
-			++i;  // the '|'
-			if (i >= text.size()) {
-				ok = false;  // a trailing '|'
-				break;
-			}
+			reader.Skip();  // '|'
+			ok = !reader.AtEnd();  // a trailing '|' is left to the engine
 		}
-
 		if (ok)
 			return p;
+
 		p._literals.clear();
 		p._branches.clear();
 		p._regex = std::make_shared<const std::regex>(text.begin(), text.end(), std::regex::ECMAScript);

@@ -1,6 +1,7 @@
-// The configuration's costs: building the editor-ID map from the game's table and
-// reading from it, beside std::unordered_map<std::uint32_t, std::string>; the
-// load of the settings file; and rule patterns beside std::regex_match.
+// The configuration's costs: building the editor-ID map from a table of the
+// game's layout and reading from it, beside std::unordered_map<std::uint32_t,
+// std::string>; the load of the settings file; and rule patterns beside
+// std::regex_match.
 //
 // Ratios to the baselines are reported as counters ("x_faster", "memory_ratio"),
 // the baseline measured in the same run over the same table.
@@ -23,6 +24,7 @@
 
 #include "CountingAllocator.h"
 #include "FormEditorIDMap.h"
+#include "REL/Relocation.h"
 #include "Settings.h"
 #include "sim/Game.h"
 #include "sim/World.h"
@@ -49,22 +51,110 @@ namespace
 		return text;
 	}
 
-	// One booted game per size, its table filled with forms of near-sequential IDs
-	// spread over a few plug-in indices, as a load order gives them.
+	// The game folder of this run: the kit reads the game's address data from it.
+	const std::filesystem::path& GameFolder()
+	{
+		static const auto folder = [] {
+			auto dir = std::filesystem::temp_directory_path() / ("tarsivel-bench-" + std::to_string(std::random_device{}()));
+			std::filesystem::create_directories(dir);
+			std::filesystem::current_path(dir);
+			return dir;
+		}();
+		return folder;
+	}
+
+	void BootGame()
+	{
+		if (sim::Game::Booted())
+			return;
+		sim::Game::Boot().WriteAddressData(GameFolder());
+		REL::Module::reset();
+		REL::IDDatabase::reset();
+	}
+
+	// A table of the game's layout (RE::BSTHashMap: chained buckets inside one slot
+	// array, a moving free cursor for collisions, the sentinel ending every chain),
+	// filled as the game fills it. The simulated game's own table finds a free slot
+	// by scanning, which is too slow for millions of forms, so the big tables are
+	// built here; the keys are texts of one string pool, the forms near-sequential
+	// IDs spread over a few plug-in indices, as a load order gives them.
+	struct BigTable
+	{
+		Table table;
+		std::vector<Table::Slot> slots;
+		Table::Slot sentinel;
+		std::string pool;  // every text, each terminated
+		std::vector<RE::TESForm> forms;
+
+		explicit BigTable(std::size_t count)
+		{
+			std::mt19937 random(7);
+			std::vector<std::size_t> offsets;
+			for (std::size_t i = 0; i < count; ++i) {
+				offsets.push_back(pool.size());
+				pool += EditorIDText(random, i);
+				pool += '\0';
+			}
+			forms.resize(count);
+			std::uint32_t capacity = 16;
+			while (capacity * 3 < count * 4)
+				capacity *= 2;
+			slots.resize(capacity);
+			table.capacity = capacity;
+			table.slots = slots.data();
+			table.sentinel = &sentinel;
+			std::uint32_t free = capacity;
+			const auto home = [&](const char* key) { return Table::Hash(key) & (capacity - 1); };
+			// Keys are adopted, never released: the pool is ours, not the game's.
+			const auto fill = [&](Table::Slot& slot, const char* key, RE::TESForm* form, Table::Slot* next) {
+				slot.key = RE::BSFixedString::Adopt(key);
+				slot.value = form;
+				slot.next = next;
+			};
+			const auto freeSlot = [&]() -> Table::Slot& {
+				while (table.Occupied(slots[--free])) {
+				}
+				return slots[free];
+			};
+			for (std::size_t i = 0; i < count; ++i) {
+				forms[i].formID = (static_cast<std::uint32_t>(i % 5) << 24) | static_cast<std::uint32_t>(0x800 + i / 5);
+				const char* key = pool.data() + offsets[i];
+				auto& slot = slots[home(key)];
+				if (!table.Occupied(slot)) {
+					fill(slot, key, &forms[i], &sentinel);
+				} else if (home(slot.key.pooled()) == home(key)) {
+					auto& spare = freeSlot();
+					fill(spare, key, &forms[i], slot.next);
+					slot.next = &spare;
+				} else {
+					// The slot holds another bucket's entry: move it out first.
+					auto* previous = &slots[home(slot.key.pooled())];
+					while (previous->next != &slot)
+						previous = previous->next;
+					auto& spare = freeSlot();
+					fill(spare, slot.key.Release(), slot.value, slot.next);
+					previous->next = &spare;
+					fill(slot, key, &forms[i], &sentinel);
+				}
+				++table.size;
+			}
+		}
+		~BigTable()
+		{
+			for (auto& slot : slots)
+				(void)slot.key.Release();
+		}
+		BigTable(const BigTable&) = delete;
+		BigTable& operator=(const BigTable&) = delete;
+	};
+
 	const Table& GameTable(std::size_t forms)
 	{
-		static std::size_t booted = 0;
-		if (booted != forms) {
-			sim::Game::Boot();
-			std::mt19937 random(7);
-			for (std::size_t i = 0; i < forms; ++i) {
-				const auto plugin = static_cast<std::uint32_t>(i % 5);
-				const auto id = (plugin << 24) | static_cast<std::uint32_t>(0x800 + i / 5);
-				(void)sim::MakeForm(RE::FormType::Keyword, EditorIDText(random, i), id);
-			}
-			booted = forms;
-		}
-		return *sim::Game::Get().EditorIDTable();
+		static std::map<std::size_t, std::unique_ptr<BigTable>> tables;
+		auto& t = tables[forms];
+		if (!t)
+			t = std::make_unique<BigTable>(forms);
+		return t->table;
 	}
 
 	Baseline BuildBaseline(const Table& table)
@@ -129,22 +219,24 @@ namespace
 		state.counters["bytes_per_entry"] = bytes;
 	}
 
-	void BM_InitFormEditorIDMap(benchmark::State& state)
+	// What InitFormEditorIDMap runs over the game's table, timed over the big tables.
+	void BM_FillEditorIDMap(benchmark::State& state)
 	{
-		QuietLog();
 		const auto forms = static_cast<std::size_t>(state.range(0));
-		(void)GameTable(forms);
+		const auto& table = GameTable(forms);
 		const auto baseline = BaselineFor(forms);
 		double seconds = 0;
 		double bytes = 0;
 		for (auto _ : state) {
+			Tarsivel::EditorIDMap map;
 			const auto before = LiveHeapBytes();
 			const auto start = Clock::now();
-			Tarsivel::InitFormEditorIDMap();
+			Tarsivel::FillEditorIDMap(map, table);
 			seconds += std::chrono::duration<double>(Clock::now() - start).count();
-			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(Tarsivel::FormEditorIDMap.size());
+			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			state.counters["computed_bytes_per_entry"] = static_cast<double>(map.MemoryBytes()) / static_cast<double>(map.size());
 			state.PauseTiming();
-			Tarsivel::FormEditorIDMap.Clear();
+			map.Clear();
 			state.ResumeTiming();
 		}
 		const double ours = seconds / static_cast<double>(state.iterations());
@@ -152,6 +244,27 @@ namespace
 		state.counters["baseline_bytes_per_entry"] = baseline.bytesPerEntry;
 		state.counters["memory_ratio"] = bytes / baseline.bytesPerEntry;
 		state.counters["x_faster"] = baseline.buildSeconds / ours;
+	}
+
+	// The entry point itself over the simulated game's own table (clock, table, log).
+	void BM_InitFormEditorIDMap(benchmark::State& state)
+	{
+		QuietLog();
+		BootGame();
+		static bool filled = false;
+		if (!filled) {
+			std::mt19937 random(3);
+			for (std::int64_t i = 0; i < state.range(0); ++i)
+				(void)sim::MakeForm(RE::FormType::Keyword, EditorIDText(random, static_cast<std::size_t>(i)));
+			filled = true;
+		}
+		for (auto _ : state) {
+			Tarsivel::InitFormEditorIDMap();
+			state.PauseTiming();
+			Tarsivel::FormEditorIDMap.Clear();
+			state.ResumeTiming();
+		}
+		state.counters["forms"] = static_cast<double>(sim::Game::Get().EditorIDTable()->size);
 	}
 
 	// Look-ups of present IDs in a random order, and a share of absent ones.
@@ -207,12 +320,11 @@ namespace
 
 	void BM_EditorIDOf(benchmark::State& state)
 	{
-		QuietLog();
 		const auto forms = static_cast<std::size_t>(state.range(0));
 		const auto& table = GameTable(forms);
 		const double baseline = BaselineFindNanos(forms);
 		Tarsivel::FormEditorIDMap.Clear();
-		Tarsivel::InitFormEditorIDMap();
+		Tarsivel::FillEditorIDMap(Tarsivel::FormEditorIDMap, table);
 		const auto probes = Probes(table);
 		double nanos = 0;
 		for (auto _ : state) {
@@ -254,15 +366,12 @@ namespace
 		return text;
 	}
 
-	// Settings::Load as the game calls it, from Data/SKSE/Plugins under a scratch folder.
+	// Settings::Load as the game calls it, from Data/SKSE/Plugins of the game folder.
 	void LoadFrom(benchmark::State& state, const std::string& text)
 	{
-		const auto dir = std::filesystem::temp_directory_path() / ("tarsivel-bench-" + std::to_string(std::random_device{}()));
-		const auto ini = dir / std::filesystem::path(Settings::kIniPath);
+		const auto ini = GameFolder() / std::filesystem::path(Settings::kIniPath);
 		std::filesystem::create_directories(ini.parent_path());
-		std::ofstream(ini, std::ios::binary) << text;
-		const auto previous = std::filesystem::current_path();
-		std::filesystem::current_path(dir);
+		std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
 		for (auto _ : state) {
 			Settings::Reset();
 			Settings::Load();
@@ -270,8 +379,7 @@ namespace
 		}
 		state.counters["rules"] = static_cast<double>(Settings::LocationRules.size());
 		state.counters["bytes"] = static_cast<double>(text.size());
-		std::filesystem::current_path(previous);
-		std::filesystem::remove_all(dir);
+		std::filesystem::remove(ini);
 		Settings::Reset();
 	}
 
@@ -344,7 +452,8 @@ namespace
 }
 
 BENCHMARK(BM_UnorderedMapBuild)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InitFormEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InitFormEditorIDMap)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
@@ -352,4 +461,15 @@ BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexMatchRules)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatternMatchRules)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	if (sim::Game::Booted())
+		sim::Game::Shutdown();
+	std::error_code error;
+	std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+	std::filesystem::remove_all(GameFolder(), error);
+	return 0;
+}

@@ -53,7 +53,7 @@ namespace
 	TEST(EditorIDMap, LongTextsKeepTheirLength)
 	{
 		Tarsivel::EditorIDMap map;
-		const std::string lengths[] = { std::string(127, 'a'), std::string(128, 'b'), std::string(16384, 'c'),
+		const std::string lengths[] = { std::string(30, 'y'), std::string(31, 'z'), std::string(127, 'a'), std::string(128, 'b'), std::string(16384, 'c'),
 			std::string(300000, 'd') };
 		for (std::uint32_t i = 0; i < std::size(lengths); ++i)
 			map.Insert(i + 1, lengths[i]);

@@ -2,6 +2,7 @@
 // compile error text, and the fast path checked against std::regex_match.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <regex>
 
@@ -70,10 +71,15 @@ namespace
 
 	TEST(Pattern, CommonShapesBypassTheEngine)
 	{
-		for (const char* fast : { "NordRace", "Nord.*", ".*Race", ".*Head.*", "SHIELD|NPC Head.*", "NPC Head \\[Head\\]", ".*" })
-			EXPECT_TRUE(CreateRegex(fast).fast()) << fast;
-		for (const char* slow : { "NPC (L|R) Foot.*", "a.*b", "[ab]", "a+", "a|", "^a$", "\\d" })
-			EXPECT_FALSE(CreateRegex(slow).fast()) << slow;
+		const char* const fast[] = { "NordRace", "Nord.*", ".*Race", ".*Head.*", "SHIELD|NPC Head.*",
+			"NPC Head \\[Head\\]", ".*", "NPC (L|R) Foot.*", "NPC [LR] (Thigh|Calf) \\[[LR](Thg|Clf)\\]",
+			"NPC Spine[0-9]? .*", "(?:a|b)c?", "[a-c_ ]x" };
+		for (const char* p : fast)
+			EXPECT_TRUE(CreateRegex(p).fast()) << p;
+		const char* const slow[] = { "a.*b", "[^a]", "a+", "a|", "(a|)", "(?=a)", "a??", "[A-z]", "x{2}", "^a$",
+			"\\d", "[0-9][0-9][0-9]" /* more than 64 texts */ };
+		for (const char* p : slow)
+			EXPECT_FALSE(CreateRegex(p).fast()) << p;
 	}
 
 	TEST(Pattern, InvalidTextGivesTheCompilerErrorMessage)
@@ -100,8 +106,8 @@ namespace
 	TEST(Pattern, FastPathAgreesWithTheEngine)
 	{
 		std::mt19937 random(20240611);
-		const std::string_view patternAlphabet = "ab.*|\\[()+?";
-		const std::string_view textAlphabet = std::string_view("ab.*|[\n\r\0\xE2", 10);
+		const std::string_view patternAlphabet = "ab.*|\\[]()+?-0:^";
+		const std::string_view textAlphabet = std::string_view("ab.*|[]() _-0\n\r\0\xE2", 18);
 		const auto draw = [&](std::string_view alphabet, std::size_t maxLength) {
 			std::string s(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), ' ');
 			for (auto& c : s)
@@ -110,12 +116,50 @@ namespace
 		};
 
 		std::vector<std::string> patterns = { "", ".*", ".*.*", "a.*", ".*a", ".*a.*", "a|b", "a|.*b", ".*|a",
-			"\\.\\*", "\\|", "ab|a.*|.*b" };
+			"\\.\\*", "\\|", "ab|a.*|.*b", "(a|ab)(b|)", "(a|ab)b?", "[a-b0]?(?:a|b)", ".*(a|b).*", "a?.*", "(.*)",
+			"[ab]|.*[0]", "((a)|b)", "[-a]", "[a-]" };
 		for (int i = 0; i < 4000; ++i)
-			patterns.push_back(draw(patternAlphabet, 7));
+			patterns.push_back(draw(patternAlphabet, 9));
 		std::vector<std::string> texts = { "", "a", "ab", "\n", "a\nb", "\ra", "b\r", ".*", "|" };
 		for (int i = 0; i < 200; ++i)
 			texts.push_back(draw(textAlphabet, 6));
+
+		// Patterns grown from the shapes the fast path reads (and a few it does not), so
+		// groups, bracket sets and "?" are well represented.
+		std::function<std::string(int)> grow = [&](int depth) -> std::string {
+			const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+			static const char* const literals[] = { "0", "-", "\\.", "\\[" };
+			static const char* const sets[] = { "[ab]", "[a-b0]", "[0-9]", "[b_ ]" };
+			static const char* const others[] = { "a+", ".", "[^a]", "b*" };
+			std::string seq;
+			for (int n = 1 + pick(3); n > 0; --n) {
+				std::string atom;
+				switch (depth > 2 ? pick(4) : pick(8)) {
+				case 0: atom = "a"; break;
+				case 1: atom = "b"; break;
+				case 2: atom = literals[pick(4)]; break;
+				case 3: atom = sets[pick(4)]; break;
+				case 4: atom = "(" + grow(depth + 1) + "|" + grow(depth + 1) + ")"; break;
+				case 5: atom = "(?:" + grow(depth + 1) + ")"; break;
+				case 6: atom = "(" + grow(depth + 1) + ")"; break;
+				default: atom = others[pick(4)]; break;
+				}
+				if (pick(4) == 0)
+					atom += "?";
+				seq += atom;
+			}
+			return seq;
+		};
+		for (int i = 0; i < 1500; ++i) {
+			std::string p;
+			for (int branches = 1 + std::uniform_int_distribution<int>(0, 2)(random); branches > 0; --branches) {
+				if (!p.empty())
+					p += "|";
+				const int stars = std::uniform_int_distribution<int>(0, 3)(random);
+				p += (stars & 1 ? ".*" : "") + grow(0) + (stars & 2 ? ".*" : "");
+			}
+			patterns.push_back(p);
+		}
 
 		std::size_t fastPatterns = 0;
 		for (const auto& p : patterns) {
@@ -134,7 +178,7 @@ namespace
 					<< "pattern \"" << p << "\" text \"" << t << "\"";
 		}
 		// The comparison is only worth something if the fast path was taken often.
-		EXPECT_GT(fastPatterns, 300u);
+		EXPECT_GT(fastPatterns, 700u);
 	}
 
 	struct SplitCase
