@@ -241,7 +241,9 @@ namespace Settings
 
 		p._literals.clear();
 		p._branches.clear();
-		p._regex = std::make_shared<const std::regex>(text.begin(), text.end(), std::regex::ECMAScript);
+		// From the owned copy: libstdc++'s scanner reads one past the end of a pattern that ends
+		// in '(', which is harmless only when a terminator is there.
+		p._regex = std::make_shared<const std::regex>(p._text.begin(), p._text.end(), std::regex::ECMAScript);
 		p._kind = Kind::Regex;
 		return p;
 	}
