@@ -235,7 +235,9 @@ namespace Settings
 	inline constexpr std::string_view kIniPath = "Data/SKSE/Plugins/Tarsivel.ini";
 
 	// Reads an INI text into the options and appends its rules to LocationRules.
-	// Returns when `sink` is full or the text is done.
+	// Returns when `sink` is full or the text is done. Options are read with their
+	// current values as defaults. A file that fails the version gate is read no
+	// further (one error), as the game reads it.
 	void Parse(std::string_view iniText, ErrorSink& sink);
 
 	// The file's bytes as the game reads them (raw; empty on any failure).

@@ -3,6 +3,7 @@
 // and the test are exercised together.
 #include <gtest/gtest.h>
 
+#include "Allocations.h"
 #include "FormEditorIDMap.h"
 #include "GameFixture.h"
 #include "Helpers.h"
@@ -263,5 +264,21 @@ namespace
 		Check({ line.c_str(), Who::Nord, Ammo::Arrow, true }, &_editorIDs);
 		line += " E:ArmorBoots";
 		Check({ line.c_str(), Who::Nord, Ammo::Arrow, false }, &_editorIDs);
+	}
+
+	TEST_F(Conditions, TestingABlockAllocatesNothing)
+	{
+		const auto& block = config_test::OneRule(
+			"KeywordInclude = A:ActorTypeNPC E:ArmorHelmet+-ArmorHeavy M:MagicDamageFire W:WeapTypeBow\n"
+			"KeywordExclude = E:ArmorBoots\nRaceInclude = Nord.*\nRaceExclude = .*Vampire\nSex = M\n"
+			"EditorID = Bandit.*\nAmmoType = 1\n").target;
+		const auto* nord = ActorFor(Who::Nord);
+		const auto* arrow = ProjectileFor(Ammo::Arrow);
+		const auto before = config_test::AllocationCount();
+		bool all = true;
+		for (int i = 0; i < 100; ++i)
+			all = all && block.Matches(nord, arrow, &_editorIDs);
+		EXPECT_EQ(config_test::AllocationCount(), before);
+		EXPECT_TRUE(all);
 	}
 }

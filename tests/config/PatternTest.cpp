@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 
+#include "Allocations.h"
 #include "Utils.h"
 
 namespace
@@ -80,6 +81,20 @@ namespace
 			"\\d", "[0-9][0-9][0-9]" /* more than 64 texts */ };
 		for (const char* p : slow)
 			EXPECT_FALSE(CreateRegex(p).fast()) << p;
+	}
+
+	TEST(Pattern, FastMatchingAllocatesNothing)
+	{
+		const Pattern patterns[] = { CreateRegex("NPC Head \\[Head\\]"), CreateRegex("NPC (L|R) (Thigh|Calf).*"),
+			CreateRegex(".*Spine.*"), Pattern::Compile(""), CreateRegex("") };
+		const std::string_view names[] = { "NPC Head [Head]", "NPC L Calf [LClf]", "NPC Spine1 [Spn1]", "", "SHIELD" };
+		std::size_t hits = 0;
+		const auto before = config_test::AllocationCount();
+		for (const auto& p : patterns)
+			for (const auto name : names)
+				hits += p.Matches(name) ? 1u : 0u;
+		EXPECT_EQ(config_test::AllocationCount(), before);
+		EXPECT_EQ(hits, 4u);
 	}
 
 	TEST(Pattern, InvalidTextGivesTheCompilerErrorMessage)
