@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "Amplify.h"
 #include "Chance.h"
 #include "FloatingText.h"
@@ -26,6 +28,15 @@ namespace baseline
 {
 	namespace
 	{
+		// The handler's debugger line, made the same way.
+		void Trace(std::string_view what, std::string_view name) noexcept
+		{
+			char line[256];
+			const auto written = fmt::format_to_n(line, sizeof line - 1, "Tarsivel: {} {}\n", what, name);
+			*written.out = '\0';
+			SKSE::WinAPI::OutputDebugString(line);
+		}
+
 		using Regex = std::optional<std::regex>;  // none: the empty pattern, which matches nothing
 
 		Regex Twin(const Settings::Pattern& p)
@@ -184,6 +195,7 @@ namespace baseline
 		if (!node)
 			return 0.0F;
 		const auto name = node->name.view();
+		Trace("node", name);
 		const bool shooterIsPlayer = shooter && shooter->GetFormID() == 0x14;
 		const bool targetIsPlayer = target->GetFormID() == 0x14;
 
@@ -203,6 +215,7 @@ namespace baseline
 				!Matches(rule.shooter, twin.shooter, shooter, projectile) ||
 				(rule.perkCondition && !rule.perkCondition->IsTrue(shooter, target)))
 				continue;
+			Trace("rule", rule.name);
 
 			pending.shooter = shooter;
 			pending.target = target;
