@@ -168,44 +168,19 @@ namespace
 		return map;
 	}
 
-	struct BaselineFigures
+	// The middle of a set of ratios: one slow or fast round under a busy machine
+	// moves it little.
+	double Median(std::vector<double> values)
 	{
-		double buildSeconds{ 0.0 };
-		double bytesPerEntry{ 0.0 };
-	};
-
-	// Best of three builds of the baseline over the same table.
-	const BaselineFigures& BaselineFor(std::size_t forms)
-	{
-		static std::map<std::size_t, BaselineFigures> cache;
-		if (auto it = cache.find(forms); it != cache.end())
-			return it->second;
-		const auto& table = GameTable(forms);
-		BaselineFigures figures{ 1e30, 0.0 };
-		for (int run = 0; run < 3; ++run) {
-			const auto before = LiveHeapBytes();
-			const auto start = Clock::now();
-			auto map = BuildBaseline(table);
-			const std::chrono::duration<double> took = Clock::now() - start;
-			figures.buildSeconds = std::min(figures.buildSeconds, took.count());
-			figures.bytesPerEntry = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
-		}
-		return cache[forms] = figures;
+		std::sort(values.begin(), values.end());
+		return values.empty() ? 0.0 : values[values.size() / 2];
 	}
 
-	void QuietLog()
-	{
-		static const bool once = [] {
-			spdlog::set_default_logger(std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>()));
-			return true;
-		}();
-		(void)once;
-	}
+	double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 	void BM_UnorderedMapBuild(benchmark::State& state)
 	{
-		const auto forms = static_cast<std::size_t>(state.range(0));
-		const auto& table = GameTable(forms);
+		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
 		double bytes = 0;
 		for (auto _ : state) {
 			const auto before = LiveHeapBytes();
@@ -219,31 +194,47 @@ namespace
 		state.counters["bytes_per_entry"] = bytes;
 	}
 
-	// What InitFormEditorIDMap runs over the game's table, timed over the big tables.
+	// What InitFormEditorIDMap runs over the game's table. Every round builds the
+	// baseline and then ours over the same table, so the ratio compares like with
+	// like; the reported time is ours.
 	void BM_FillEditorIDMap(benchmark::State& state)
 	{
-		const auto forms = static_cast<std::size_t>(state.range(0));
-		const auto& table = GameTable(forms);
-		const auto baseline = BaselineFor(forms);
-		double seconds = 0;
+		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
+		std::vector<double> ratios;
 		double bytes = 0;
+		double baselineBytes = 0;
 		for (auto _ : state) {
+			{
+				const auto before = LiveHeapBytes();
+				const auto start = Clock::now();
+				auto baseline = BuildBaseline(table);
+				const double took = Seconds(start);
+				baselineBytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(baseline.size());
+				ratios.push_back(took);
+			}
 			Tarsivel::EditorIDMap map;
 			const auto before = LiveHeapBytes();
 			const auto start = Clock::now();
 			Tarsivel::FillEditorIDMap(map, table);
-			seconds += std::chrono::duration<double>(Clock::now() - start).count();
+			const double took = Seconds(start);
+			state.SetIterationTime(took);
+			ratios.back() /= took;
 			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
 			state.counters["computed_bytes_per_entry"] = static_cast<double>(map.MemoryBytes()) / static_cast<double>(map.size());
-			state.PauseTiming();
-			map.Clear();
-			state.ResumeTiming();
 		}
-		const double ours = seconds / static_cast<double>(state.iterations());
 		state.counters["bytes_per_entry"] = bytes;
-		state.counters["baseline_bytes_per_entry"] = baseline.bytesPerEntry;
-		state.counters["memory_ratio"] = bytes / baseline.bytesPerEntry;
-		state.counters["x_faster"] = baseline.buildSeconds / ours;
+		state.counters["baseline_bytes_per_entry"] = baselineBytes;
+		state.counters["memory_ratio"] = bytes / baselineBytes;
+		state.counters["x_faster"] = Median(ratios);
+	}
+
+	void QuietLog()
+	{
+		static const bool once = [] {
+			spdlog::set_default_logger(std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>()));
+			return true;
+		}();
+		(void)once;
 	}
 
 	// The entry point itself over the simulated game's own table (clock, table, log).
@@ -274,40 +265,16 @@ namespace
 		table.ForEach([&](const RE::BSFixedString&, RE::TESForm* form) { ids.push_back(form->GetFormID()); });
 		std::mt19937 random(11);
 		std::shuffle(ids.begin(), ids.end(), random);
-		ids.resize(std::min<std::size_t>(ids.size(), 1 << 16));
+		// More than the caches hold, as the map is cold when a hit reads it.
+		ids.resize(std::min<std::size_t>(ids.size(), 1 << 20));
 		for (std::size_t i = 0; i < ids.size(); i += 8)
 			ids[i] ^= 0x00F00000;  // mostly absent
 		return ids;
 	}
 
-	double BaselineFindNanos(std::size_t forms)
-	{
-		static std::map<std::size_t, double> cache;
-		if (auto it = cache.find(forms); it != cache.end())
-			return it->second;
-		const auto& table = GameTable(forms);
-		const auto map = BuildBaseline(table);
-		const auto probes = Probes(table);
-		double best = 1e30;
-		for (int run = 0; run < 5; ++run) {
-			std::size_t total = 0;
-			const auto start = Clock::now();
-			for (int rep = 0; rep < 20; ++rep)
-				for (auto id : probes) {
-					auto it = map.find(id);
-					total += it == map.end() ? 0 : it->second.size();
-				}
-			benchmark::DoNotOptimize(total);
-			best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-									  static_cast<double>(20 * probes.size()));
-		}
-		return cache[forms] = best;
-	}
-
 	void BM_UnorderedMapFind(benchmark::State& state)
 	{
-		const auto forms = static_cast<std::size_t>(state.range(0));
-		const auto& table = GameTable(forms);
+		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
 		const auto map = BuildBaseline(table);
 		const auto probes = Probes(table);
 		for (auto _ : state)
@@ -318,25 +285,37 @@ namespace
 		state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
 	}
 
+	// Rounds of the baseline's find and of EditorIDOf over the same probes, in turn.
 	void BM_EditorIDOf(benchmark::State& state)
 	{
-		const auto forms = static_cast<std::size_t>(state.range(0));
-		const auto& table = GameTable(forms);
-		const double baseline = BaselineFindNanos(forms);
+		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
+		const auto baseline = BuildBaseline(table);
 		Tarsivel::FormEditorIDMap.Clear();
 		Tarsivel::FillEditorIDMap(Tarsivel::FormEditorIDMap, table);
 		const auto probes = Probes(table);
-		double nanos = 0;
+		const auto count = static_cast<double>(probes.size());
+		std::vector<double> ours;
+		std::vector<double> theirs;
+		std::vector<double> ratios;
 		for (auto _ : state) {
-			const auto start = Clock::now();
+			auto start = Clock::now();
+			for (auto id : probes) {
+				auto it = baseline.find(id);
+				benchmark::DoNotOptimize(it == baseline.end() ? std::string_view{} : std::string_view(it->second));
+			}
+			const double b = Seconds(start);
+			start = Clock::now();
 			for (auto id : probes)
 				benchmark::DoNotOptimize(Tarsivel::EditorIDOf(id));
-			nanos += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+			const double o = Seconds(start);
+			state.SetIterationTime(o);
+			ours.push_back(o * 1e9 / count);
+			theirs.push_back(b * 1e9 / count);
+			ratios.push_back(b / o);
 		}
-		const double ours = nanos / static_cast<double>(state.iterations() * static_cast<std::int64_t>(probes.size()));
-		state.counters["ns_per_lookup"] = ours;
-		state.counters["baseline_ns_per_lookup"] = baseline;
-		state.counters["x_faster"] = baseline / ours;
+		state.counters["ns_per_lookup"] = Median(ours);
+		state.counters["baseline_ns_per_lookup"] = Median(theirs);
+		state.counters["x_faster"] = Median(ratios);
 		state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(probes.size()));
 		Tarsivel::FormEditorIDMap.Clear();
 	}
@@ -452,10 +431,10 @@ namespace
 }
 
 BENCHMARK(BM_UnorderedMapBuild)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_InitFormEditorIDMap)->Arg(20'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexMatchRules)->Unit(benchmark::kMicrosecond);
