@@ -3,13 +3,13 @@
 #include "RegexBaseline.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <optional>
 #include <regex>
 #include <string_view>
 #include <vector>
 
-#include <fmt/format.h>
 
 #include "Amplify.h"
 #include "Chance.h"
@@ -32,8 +32,19 @@ namespace baseline
 		void Trace(std::string_view what, std::string_view name) noexcept
 		{
 			char line[256];
-			const auto written = fmt::format_to_n(line, sizeof line - 1, "Tarsivel: {} {}\n", what, name);
-			*written.out = '\0';
+			std::size_t used = 0;
+			// Pieces copied in place: a formatter costs more than the rest of a miss.
+			const auto put = [&](std::string_view piece) {
+				const auto count = std::min(piece.size(), sizeof line - 1 - used);
+				std::memcpy(line + used, piece.data(), count);
+				used += count;
+			};
+			put("Tarsivel: ");
+			put(what);
+			put(" ");
+			put(name);
+			put("\n");
+			line[used] = '\0';
 			SKSE::WinAPI::OutputDebugString(line);
 		}
 

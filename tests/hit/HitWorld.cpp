@@ -19,10 +19,28 @@ extern "C"
 		*frequency = sim::Game::Booted() ? sim::Game::Get().ClockFrequency() : 1;
 		return 1;
 	}
+	// The debugger's window: every line the plug-in writes to it.
+	__attribute__((visibility("default"))) void TarsivelWin32_OutputDebugStringA(const char* text)
+	{
+		if (hit::CapturingDebugLines())
+			hit::DebugLines().emplace_back(text);
+	}
 }
 
 namespace hit
 {
+	std::vector<std::string>& DebugLines()
+	{
+		static std::vector<std::string> lines;
+		return lines;
+	}
+
+	namespace
+	{
+		bool Capturing = true;
+	}
+	bool& CapturingDebugLines() { return Capturing; }
+
 	Settings::LocationRule Rule(std::string_view regexp, float multiplier, bool continues)
 	{
 		Settings::LocationRule rule;
@@ -48,6 +66,8 @@ namespace hit
 
 		Settings::Reset();
 		Hooks::ResetPendingHits();
+		DebugLines().clear();
+		CapturingDebugLines() = true;
 		Tarsivel::PerformanceFrequency = _game->ClockFrequency();
 	}
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 
 namespace hit
 {
+	// What the plug-in wrote to the debugger since the test began.
+	[[nodiscard]] std::vector<std::string>& DebugLines();
+	// Off: lines are dropped, so that keeping them allocates nothing.
+	[[nodiscard]] bool& CapturingDebugLines();
+
 	// A rule that applies at the nodes `regexp` matches, with nothing else to it.
 	[[nodiscard]] Settings::LocationRule Rule(std::string_view regexp, float multiplier = 1.0F, bool continues = false);
 

@@ -23,6 +23,7 @@ namespace
 			chance.SuccessHPFactor = 0.25F;
 			Settings::LocationRules = { hit::Rule("NPC L Foot.*", 3.0F), deflect, chance, hit::Rule(".*Head.*", 1.1F) };
 			Hooks::CapturedHitDamage = 10.0F;
+			hit::CapturingDebugLines() = false;
 		}
 
 		RE::Actor* shooter{ nullptr };

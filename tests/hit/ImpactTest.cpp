@@ -468,3 +468,31 @@ namespace
 		EXPECT_EQ(pending[1].expiry - pending[0].expiry, 10);
 	}
 }
+
+namespace
+{
+	// The debugger sees the hit node, then each applied rule by section name.
+	TEST_F(ImpactHandler, TheDebuggerSeesTheNodeAndTheAppliedRules)
+	{
+		auto head = Rule("NPC Head.*", 2.0F, true);
+		head.name = "Location10";
+		auto skipped = Rule("NPC Foot.*", 3.0F, true);
+		skipped.name = "Location20";
+		auto last = Rule(".*", 1.5F);
+		last.name = "Location30";
+		SetRules({ head, skipped, last });
+		Fire(ShotAt(sim::Bone::kHead));
+		EXPECT_EQ(hit::DebugLines(), (std::vector<std::string>{ "Tarsivel: node NPC Head [Head]\n",
+										 "Tarsivel: rule Location10\n", "Tarsivel: rule Location30\n" }));
+	}
+
+	TEST_F(ImpactHandler, ADebuggerLineIsCutAt255Characters)
+	{
+		auto rule = Rule(".*");
+		rule.name = std::string(300, 'L');
+		SetRules({ rule });
+		Fire(ShotAt(sim::Bone::kHead));
+		ASSERT_EQ(hit::DebugLines().size(), 2u);
+		EXPECT_EQ(hit::DebugLines()[1], "Tarsivel: rule " + std::string(255 - 15, 'L'));
+	}
+}
