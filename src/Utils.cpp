@@ -205,6 +205,27 @@ namespace Settings
 		};
 	}
 
+	namespace
+	{
+		// libstdc++ matches by backtracking unless told otherwise, which takes exponential time
+		// on stacked quantifiers ("a********" against itself runs for seconds) and recurses once
+		// per character. Its polynomial mode gives the same whole-text answers without either,
+		// but refuses back-references, which keep the backtracking matcher. (MSVC's matcher
+		// bounds its own work and throws instead, which Matches takes as no match.)
+		std::regex CompileEngine(const std::string& text)
+		{
+#if defined(__GLIBCXX__)
+			try {
+				return std::regex(text, std::regex::ECMAScript | std::regex_constants::__polynomial);
+			} catch (const std::regex_error& e) {
+				if (e.code() != std::regex_constants::error_complexity)
+					throw;
+			}
+#endif
+			return std::regex(text, std::regex::ECMAScript);
+		}
+	}
+
 	Pattern Pattern::Compile(std::string_view text)
 	{
 		Pattern p;
@@ -243,7 +264,7 @@ namespace Settings
 		p._branches.clear();
 		// From the owned copy: libstdc++'s scanner reads one past the end of a pattern that ends
 		// in '(', which is harmless only when a terminator is there.
-		p._regex = std::make_shared<const std::regex>(p._text.begin(), p._text.end(), std::regex::ECMAScript);
+		p._regex = std::make_shared<const std::regex>(CompileEngine(p._text));
 		p._kind = Kind::Regex;
 		return p;
 	}
