@@ -34,11 +34,15 @@ namespace sim
 			slot.next = next;
 		}
 
-		Slot& FreeSlot(EditorIDMap& map)
+		// Entries are never removed, so a cursor moving down from the top finds every free
+		// slot once per table: insertion stays constant time on average at any size.
+		Slot& FreeSlot(State& state, EditorIDMap& map)
 		{
-			for (auto i = map.capacity; i-- > 0;)
-				if (!map.Occupied(map.slots[i]))
-					return map.slots[i];
+			while (state.editorIDFreeCursor > 0) {
+				auto& slot = map.slots[--state.editorIDFreeCursor];
+				if (!map.Occupied(slot))
+					return slot;
+			}
 			std::abort();  // the table grows before it is full
 		}
 
@@ -50,7 +54,7 @@ namespace sim
 				++map.size;
 				return;
 			}
-			Slot& free = FreeSlot(map);
+			Slot& free = FreeSlot(state, map);
 			if (&map.slots[Home(map, home.key.pooled())] == &home) {
 				// A collision within the bucket: chain the new entry after its home slot.
 				Fill(free, pooled, form, home.next);
@@ -74,6 +78,7 @@ namespace sim
 			map.capacity = oldCapacity ? oldCapacity * 2 : 16;
 			map.slots = state.arena.NewArray<Slot>(map.capacity);
 			map.size = 0;
+			state.editorIDFreeCursor = map.capacity;
 			for (std::uint32_t i = 0; i < oldCapacity; ++i) {
 				auto& slot = const_cast<Slot&>(old[i]);
 				if (map.Occupied(slot))

@@ -127,6 +127,8 @@ namespace sim
 		// The editor-ID table and its sentinel, both in the arena (their keys are pooled strings).
 		EditorIDMap* editorIDs{ nullptr };
 		EditorIDMap::Slot* sentinel{ nullptr };
+		// Slots below this index may be free; slots are never emptied, so it only moves down.
+		std::uint32_t editorIDFreeCursor{ 0 };
 
 		std::uint32_t nextFormID{ kFirstFormID };
 		std::vector<RE::TESForm*> forms;
