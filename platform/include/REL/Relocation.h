@@ -1,6 +1,7 @@
 #pragma once
 // Game addresses: the game module, its address data, and typed access to what they name.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,11 @@ namespace REL
 		friend struct IDDatabaseLoader;
 	};
 
+	// Bumped whenever the module or its address data is forgotten, so cached addresses
+	// know to look again (tests load a fresh game into the same process).
+	[[nodiscard]] std::uint64_t Generation() noexcept;
+	void NextGeneration() noexcept;
+
 	class ID
 	{
 	public:
@@ -81,6 +87,22 @@ namespace REL
 	[[nodiscard]] inline ID RelocationID(std::uint64_t se, std::uint64_t ae)
 	{
 		return ID{ Module::get().version() > kRuntime1597 ? ae : se };
+	}
+
+	// The address of entry `Id`, looked up once per generation: game calls on hot paths
+	// should not pay for a search of the address data each time.
+	template <std::uint64_t Id>
+	[[nodiscard]] std::uintptr_t CachedAddress()
+	{
+		// The address is published before its generation, and read after it.
+		static std::atomic<std::uint64_t> generation{ 0 };
+		static std::atomic<std::uintptr_t> address{ 0 };
+		const auto now = Generation();
+		if (generation.load(std::memory_order_acquire) != now) {
+			address.store(ID{ Id }.address(), std::memory_order_relaxed);
+			generation.store(now, std::memory_order_release);
+		}
+		return address.load(std::memory_order_relaxed);
 	}
 
 	// A typed game address. For function types, operator() calls the game with its convention.

@@ -14,13 +14,13 @@ namespace RE
 		{
 			if (!text || !*text)
 				return nullptr;  // the empty text is null, without asking the game
-			return detail::GameFunction<GameFunction::StringCacheLookup>(Offset::kStringCacheLookup)(text);
+			return detail::GameFunction<GameFunction::StringCacheLookup, Offset::kStringCacheLookup>()(text);
 		}
 
 		void AddRef(const char* pooled)
 		{
 			if (pooled)
-				detail::GameFunction<GameFunction::StringCacheAddRef>(Offset::kStringCacheAddRef)(pooled);
+				detail::GameFunction<GameFunction::StringCacheAddRef, Offset::kStringCacheAddRef>()(pooled);
 		}
 	}
 
@@ -77,6 +77,6 @@ namespace RE
 	void BSFixedString::ReleaseRef() noexcept
 	{
 		if (const char* pooled = std::exchange(_data, nullptr))
-			detail::GameFunction<GameFunction::StringCacheRelease>(Offset::kStringCacheRelease)(pooled);
+			detail::GameFunction<GameFunction::StringCacheRelease, Offset::kStringCacheRelease>()(pooled);
 	}
 }

@@ -7,11 +7,11 @@ namespace RE
 {
 	const BSTHashMap<BSFixedString, TESForm*>* TESForm::GetAllFormsByEditorID()
 	{
-		return detail::GameGlobal<BSTHashMap<BSFixedString, TESForm*>>(Offset::kAllFormsByEditorID);
+		return detail::GameGlobal<BSTHashMap<BSFixedString, TESForm*>, Offset::kAllFormsByEditorID>();
 	}
 
 	bool TESCondition::IsTrue(TESObjectREFR* subject, TESObjectREFR* target) const
 	{
-		return detail::GameFunction<GameFunction::ConditionIsTrue>(Offset::kConditionIsTrue)(this, subject, target);
+		return detail::GameFunction<GameFunction::ConditionIsTrue, Offset::kConditionIsTrue>()(this, subject, target);
 	}
 }

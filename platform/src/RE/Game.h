@@ -7,17 +7,17 @@
 
 namespace RE::detail
 {
-	// The game function named by `id`, called with the game's convention.
-	template <class Fn>
-	[[nodiscard]] Fn GameFunction(std::uint64_t id)
+	// The game function named by `Id`, called with the game's convention.
+	template <class Fn, std::uint64_t Id>
+	[[nodiscard]] Fn GameFunction()
 	{
-		return REL::Relocation<Fn>{ REL::ID(id) }.get();
+		return reinterpret_cast<Fn>(REL::CachedAddress<Id>());
 	}
 
 	// The object a global slot of the game holds (null when the game has none).
-	template <class T>
-	[[nodiscard]] T* GameGlobal(std::uint64_t id)
+	template <class T, std::uint64_t Id>
+	[[nodiscard]] T* GameGlobal()
 	{
-		return *REL::Relocation<T**>{ REL::ID(id) }.get();
+		return *reinterpret_cast<T**>(REL::CachedAddress<Id>());
 	}
 }

@@ -13,17 +13,17 @@ namespace RE
 {
 	void DebugNotification(const char* text, const char* sound, bool cancelIfAlreadyQueued)
 	{
-		detail::GameFunction<GameFunction::DebugNotification>(Offset::kDebugNotification)(text, sound, cancelIfAlreadyQueued);
+		detail::GameFunction<GameFunction::DebugNotification, Offset::kDebugNotification>()(text, sound, cancelIfAlreadyQueued);
 	}
 
 	void PlaySound(const char* editorID)
 	{
-		detail::GameFunction<GameFunction::PlaySound>(Offset::kPlaySound)(editorID);
+		detail::GameFunction<GameFunction::PlaySound, Offset::kPlaySound>()(editorID);
 	}
 
 	ConsoleLog* ConsoleLog::GetSingleton()
 	{
-		return detail::GameGlobal<ConsoleLog>(Offset::kConsoleLogSingleton);
+		return detail::GameGlobal<ConsoleLog, Offset::kConsoleLogSingleton>();
 	}
 
 	void ConsoleLog::Print(const char* format, ...)
@@ -37,7 +37,7 @@ namespace RE
 		va_copy(again, args);
 		const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
 		va_end(args);
-		const auto add = detail::GameFunction<GameFunction::ConsoleLogAddString>(Offset::kConsoleLogAddString);
+		const auto add = detail::GameFunction<GameFunction::ConsoleLogAddString, Offset::kConsoleLogAddString>();
 		if (length >= 0 && static_cast<std::size_t>(length) >= sizeof buffer) {
 			std::string line(static_cast<std::size_t>(length) + 1, '\0');
 			std::vsnprintf(line.data(), line.size(), format, again);
@@ -50,24 +50,24 @@ namespace RE
 
 	PlayerCamera* PlayerCamera::GetSingleton()
 	{
-		return detail::GameGlobal<PlayerCamera>(Offset::kPlayerCameraSingleton);
+		return detail::GameGlobal<PlayerCamera, Offset::kPlayerCameraSingleton>();
 	}
 
 	bool NiCamera::WorldPtToScreenPt3(const float (&worldToCam)[4][4], const NiRect<float>& port, const NiPoint3& point,
 		float& x, float& y, float& z, float zeroTolerance)
 	{
-		return detail::GameFunction<GameFunction::WorldPtToScreenPt3>(Offset::kWorldPtToScreenPt3)(
+		return detail::GameFunction<GameFunction::WorldPtToScreenPt3, Offset::kWorldPtToScreenPt3>()(
 			&worldToCam[0][0], &port, &point, &x, &y, &z, zeroTolerance);
 	}
 
 	void* malloc(std::size_t size)
 	{
-		return detail::GameFunction<GameFunction::MemoryAllocate>(Offset::kMemoryAllocate)(size);
+		return detail::GameFunction<GameFunction::MemoryAllocate, Offset::kMemoryAllocate>()(size);
 	}
 
 	void free(void* pointer)
 	{
 		if (pointer)
-			detail::GameFunction<GameFunction::MemoryDeallocate>(Offset::kMemoryDeallocate)(pointer);
+			detail::GameFunction<GameFunction::MemoryDeallocate, Offset::kMemoryDeallocate>()(pointer);
 	}
 }

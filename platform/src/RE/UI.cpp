@@ -10,19 +10,19 @@ namespace RE
 		void AddRefObject(const GFxValue& value)
 		{
 			if (value.IsManaged() && value._objectInterface)
-				detail::GameFunction<GameFunction::GFxObjectAddRef>(Offset::kGFxObjectAddRef)(
+				detail::GameFunction<GameFunction::GFxObjectAddRef, Offset::kGFxObjectAddRef>()(
 					value._objectInterface->movieRoot, value._value.obj);
 		}
 	}
 
 	void GRefCountBase::AddRef() noexcept
 	{
-		detail::GameFunction<GameFunction::GRefCountAddRef>(Offset::kGRefCountAddRef)(this);
+		detail::GameFunction<GameFunction::GRefCountAddRef, Offset::kGRefCountAddRef>()(this);
 	}
 
 	void GRefCountBase::Release() noexcept
 	{
-		detail::GameFunction<GameFunction::GRefCountRelease>(Offset::kGRefCountRelease)(this);
+		detail::GameFunction<GameFunction::GRefCountRelease, Offset::kGRefCountRelease>()(this);
 	}
 
 	GFxValue::GFxValue(const GFxValue& other) :
@@ -98,13 +98,13 @@ namespace RE
 	{
 		if (GetType() != ValueType::kArray)
 			return false;
-		return detail::GameFunction<GameFunction::GFxArrayPushBack>(Offset::kGFxArrayPushBack)(this, &value);
+		return detail::GameFunction<GameFunction::GFxArrayPushBack, Offset::kGFxArrayPushBack>()(this, &value);
 	}
 
 	void GFxValue::ReleaseManaged() noexcept
 	{
 		if (IsManaged() && _objectInterface)
-			detail::GameFunction<GameFunction::GFxObjectRelease>(Offset::kGFxObjectRelease)(
+			detail::GameFunction<GameFunction::GFxObjectRelease, Offset::kGFxObjectRelease>()(
 				_objectInterface->movieRoot, _value.obj);
 		_objectInterface = nullptr;
 		_type = ValueType::kUndefined;
@@ -116,23 +116,23 @@ namespace RE
 		if (!out)
 			return;
 		out->SetNull();  // drops what it held
-		detail::GameFunction<GameFunction::MovieCreateArray>(Offset::kMovieCreateArray)(movie, out);
+		detail::GameFunction<GameFunction::MovieCreateArray, Offset::kMovieCreateArray>()(movie, out);
 	}
 
 	bool GFxMovie::Invoke(GFxMovieView* movie, const char* name, GFxValue* result, const GFxValue* args,
 		std::uint32_t numArgs)
 	{
-		return detail::GameFunction<GameFunction::MovieInvoke>(Offset::kMovieInvoke)(movie, name, result, args, numArgs);
+		return detail::GameFunction<GameFunction::MovieInvoke, Offset::kMovieInvoke>()(movie, name, result, args, numArgs);
 	}
 
 	UI* UI::GetSingleton()
 	{
-		return detail::GameGlobal<UI>(Offset::kUISingleton);
+		return detail::GameGlobal<UI, Offset::kUISingleton>();
 	}
 
 	GPtr<IMenu> UI::GetMenu(const BSFixedString& name)
 	{
 		// The game counts the menu it returns for us.
-		return GPtr<IMenu>::Adopt(detail::GameFunction<GameFunction::UIGetMenu>(Offset::kUIGetMenu)(this, name.pooled()));
+		return GPtr<IMenu>::Adopt(detail::GameFunction<GameFunction::UIGetMenu, Offset::kUIGetMenu>()(this, name.pooled()));
 	}
 }

@@ -110,5 +110,6 @@ namespace REL
 		const std::lock_guard guard{ LoadLock() };
 		IDDatabaseLoader::Instance()._entries.clear();
 		loaded.store(false, std::memory_order_release);
+		NextGeneration();
 	}
 }

@@ -79,5 +79,6 @@ namespace REL
 		const std::lock_guard guard{ LoadLock() };
 		ModuleLoader::Instance() = Module{};
 		loaded.store(false, std::memory_order_release);
+		NextGeneration();
 	}
 }
