@@ -1,4 +1,5 @@
-// tarsivel-sim: the script extender's loader and the simulated game's process in one program.
+// tarsivel-sim: the script extender's loader and the simulated game's process in one program,
+// and the mod authors' commands (run, check, draw, nodes) when they are built in.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -7,22 +8,34 @@
 
 #include "host/Options.h"
 #include "host/Run.h"
+#ifdef TARSIVEL_SIM_COMMANDS
+#	include "scenario/Commands.h"
+#endif
 
 int main(int argc, char** argv)
 {
 	const std::string program = argc > 0 ? argv[0] : "tarsivel-sim";
-	const auto parsed = host::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+	const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+	std::error_code error;
+	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+	if (error)
+		self = std::filesystem::absolute(program);
+#ifdef TARSIVEL_SIM_COMMANDS
+	if (!args.empty() && scenario::IsCommand(args.front()))
+		return scenario::RunCommand(args, self, std::cout, std::cerr);
+#endif
+
+	const auto parsed = host::ParseOptions(args);
 	if (!parsed.options) {
 		std::cerr << "tarsivel-sim: " << parsed.error << "\n\n" << host::Usage(program);
 		return host::kExitUsage;
 	}
 	if (parsed.options->help) {
 		std::cout << host::Usage(program);
+#ifdef TARSIVEL_SIM_COMMANDS
+		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
+#endif
 		return host::kExitOk;
 	}
-	std::error_code error;
-	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-	if (error)
-		self = std::filesystem::absolute(program);
 	return host::Run(*parsed.options, self, std::cout, std::cerr);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Reading a scenario file: the whole file is checked before anything runs, and every mistake
+// is reported with its line.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scenario/Scenario.h"
+
+namespace scenario
+{
+	struct InputError
+	{
+		std::size_t line{ 0 };  // 1-based; 0: the file as a whole
+		std::size_t column{ 0 };  // syntax errors only
+		std::string message;
+	};
+
+	struct ReadResult
+	{
+		std::optional<Scenario> scenario;  // none when there is any error
+		std::vector<InputError> errors;
+	};
+
+	// `text` as the contents of `path`; relative paths in it are taken from `path`'s folder.
+	[[nodiscard]] ReadResult ParseScenario(std::string_view text, const std::filesystem::path& path);
+	[[nodiscard]] ReadResult ReadScenario(const std::filesystem::path& path);
+
+	// "file:line: message" (or "file:line:column: ..."), one per line.
+	void WriteErrors(std::ostream& out, const std::filesystem::path& path, const std::vector<InputError>& errors);
+}

@@ -1,0 +1,85 @@
+// The report as JSON, for scripts: one object per shot, keys in a fixed order.
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "scenario/Report.h"
+
+namespace scenario
+{
+	namespace
+	{
+		using Json = nlohmann::ordered_json;
+
+		// A float as its shortest text reads, not as the double it widens to (0.1, not 0.100000001).
+		Json Real(float value) { return std::stod(fmt::format("{}", value)); }
+
+		Json Vector(const Vec3& v) { return Json::array({ Real(v[0]), Real(v[1]), Real(v[2]) }); }
+
+		// Null for "none", so that scripts test one thing.
+		Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
+
+		Json ShotJson(const ShotReport& r)
+		{
+			Json shot;
+			shot["number"] = r.number;
+			shot["name"] = r.name;
+			shot["shooter"] = TextOrNull(r.shooter);
+			shot["target"] = r.target;
+			shot["weapon"] = TextOrNull(r.weapon);
+			shot["ammo"] = TextOrNull(r.ammo);
+			shot["point"] = Vector(r.point);
+			shot["reportedNode"] = TextOrNull(r.reportedNode);
+			shot["time"] = Real(r.time);
+			shot["distance"] = Real(r.distance);
+			shot["velocity"] = Vector(r.velocity);
+			shot["handled"] = r.handled;
+			shot["ignored"] = TextOrNull(r.ignored);
+			shot["node"] = TextOrNull(r.node);
+			shot["rules"] = r.rules;
+			shot["damage"] = { { "before", Real(r.damageBefore) }, { "after", Real(r.damageAfter) },
+				{ "multiplier", r.damageBefore != 0.0F ? Real(r.damageAfter / r.damageBefore) : Json() } };
+			shot["health"] = { { "before", Real(r.healthBefore) }, { "after", Real(r.healthAfter) } };
+			shot["bounced"] = r.bounced;
+			shot["impactResult"] = ImpactResultName(r.impactResult);
+			shot["impact"] = TextOrNull(r.impact);
+			auto& casts = shot["casts"] = Json::array();
+			for (const auto& cast : r.casts)
+				casts.push_back({ { "spell", cast.spell }, { "name", cast.name }, { "caster", cast.caster },
+					{ "target", cast.target } });
+			auto& floating = shot["floatingTexts"] = Json::array();
+			for (const auto& text : r.floating)
+				floating.push_back({ { "text", text.text }, { "colour", text.colour }, { "size", text.size }, { "x", text.x },
+					{ "y", text.y }, { "scale", text.scale }, { "playerWeight", text.playerWeight } });
+			auto& hud = shot["notifications"] = Json::array();
+			for (const auto& line : r.hud)
+				hud.push_back({ { "text", line.text }, { "dropIfQueued", line.dropIfQueued } });
+			shot["notificationsDropped"] = r.hudDropped;
+			shot["console"] = r.console;
+			shot["sounds"] = r.sounds;
+			shot["silentSounds"] = r.silentSounds;
+			auto& experience = shot["experience"] = Json::array();
+			for (const auto& award : r.experience)
+				experience.push_back({ { "skill", award.skill }, { "amount", Real(award.amount) } });
+			auto& amplified = shot["amplified"] = Json::array();
+			for (const auto& effect : r.amplified)
+				amplified.push_back({ { "effect", effect.effect }, { "magnitude", { Real(effect.magnitudeBefore), Real(effect.magnitudeAfter) } },
+					{ "duration", { Real(effect.durationBefore), Real(effect.durationAfter) } } });
+			return shot;
+		}
+	}
+
+	void WriteJson(std::ostream& out, const Report& report)
+	{
+		Json json;
+		json["scenario"] = report.scenario;
+		json["description"] = report.description;
+		json["ini"] = report.ini;
+		json["seed"] = report.seed;
+		auto& shots = json["shots"] = Json::array();
+		for (const auto& shot : report.shots)
+			shots.push_back(ShotJson(shot));
+		out << json.dump(2) << '\n';
+	}
+}
