@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -207,6 +208,56 @@ namespace Settings
 
 	namespace
 	{
+#if defined(__GLIBCXX__)
+		// True when the decimal run at `at` exceeds a long, as libstdc++ would read it.
+		[[nodiscard]] bool DigitsOverflow(std::string_view text, std::size_t& at) noexcept
+		{
+			constexpr long kMax = std::numeric_limits<long>::max();
+			long value = 0;
+			bool overflow = false;
+			for (; at < text.size() && IsDigit(text[at]); ++at) {
+				const long digit = text[at] - '0';
+				overflow = overflow || value > (kMax - digit) / 10;
+				if (!overflow)
+					value = value * 10 + digit;
+			}
+			return overflow;
+		}
+
+		// libstdc++ 12 reads the number of a back-reference ("\12") or of a repeat ("{2,5}")
+		// into a long without an overflow check, which is undefined behaviour and can turn a
+		// huge count into an accepted small one. Such a number is refused as the engine refuses
+		// any bad back-reference or brace.
+		void RefuseOverflowingNumbers(std::string_view text)
+		{
+			bool inBracket = false;
+			for (std::size_t i = 0; i < text.size();) {
+				const char c = text[i];
+				if (c == '\\' && i + 1 < text.size()) {
+					std::size_t at = i + 1;
+					if (!inBracket && IsDigit(text[at]) && DigitsOverflow(text, at))
+						throw std::regex_error(std::regex_constants::error_backref);
+					i = std::max(at, i + 2);
+				} else if (inBracket) {
+					inBracket = c != ']';
+					++i;
+				} else if (c == '[') {
+					inBracket = true;
+					++i;
+				} else if (c == '{') {
+					std::size_t at = i + 1;
+					if (DigitsOverflow(text, at))
+						throw std::regex_error(std::regex_constants::error_badbrace);
+					if (at < text.size() && text[at] == ',' && DigitsOverflow(text, ++at))
+						throw std::regex_error(std::regex_constants::error_badbrace);
+					i = at;
+				} else {
+					++i;
+				}
+			}
+		}
+#endif
+
 		// libstdc++ matches by backtracking unless told otherwise, which takes exponential time
 		// on stacked quantifiers ("a********" against itself runs for seconds) and recurses once
 		// per character. Its polynomial mode gives the same whole-text answers without either,
@@ -215,6 +266,7 @@ namespace Settings
 		std::regex CompileEngine(const std::string& text)
 		{
 #if defined(__GLIBCXX__)
+			RefuseOverflowingNumbers(text);
 			try {
 				return std::regex(text, std::regex::ECMAScript | std::regex_constants::__polynomial);
 			} catch (const std::regex_error& e) {
