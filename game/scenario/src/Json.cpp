@@ -77,6 +77,7 @@ namespace scenario
 		json["description"] = report.description;
 		json["ini"] = report.ini;
 		json["seed"] = report.seed;
+		json["loadConsole"] = report.loadConsole;
 		auto& shots = json["shots"] = Json::array();
 		for (const auto& shot : report.shots)
 			shots.push_back(ShotJson(shot));

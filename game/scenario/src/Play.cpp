@@ -235,6 +235,8 @@ namespace scenario
 		Report report;
 		report.scenario = scenario.path.string();
 		report.description = scenario.description;
+		// The plug-in's own start-up messages, such as a perk it could not find.
+		report.loadConsole = sim::ConsoleLines();
 		for (std::size_t i = 0; i < scenario.shots.size(); ++i)
 			report.shots.push_back(Play(scenario.shots[i], i + 1, world));
 		return report;

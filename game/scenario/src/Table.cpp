@@ -114,10 +114,14 @@ namespace scenario
 					cast.caster, cast.target));
 			Lines(out, "spells", texts);
 			texts.clear();
-			for (const auto& effect : r.amplified)
-				texts.push_back(fmt::format("{}: magnitude {} -> {}, duration {} -> {}", effect.effect,
-					Number(effect.magnitudeBefore), Number(effect.magnitudeAfter), Number(effect.durationBefore),
-					Number(effect.durationAfter)));
+			for (const auto& effect : r.amplified) {
+				std::vector<std::string> changes;
+				if (effect.magnitudeAfter != effect.magnitudeBefore)
+					changes.push_back(fmt::format("magnitude {} -> {}", Number(effect.magnitudeBefore), Number(effect.magnitudeAfter)));
+				if (effect.durationAfter != effect.durationBefore)
+					changes.push_back(fmt::format("duration {} -> {}", Number(effect.durationBefore), Number(effect.durationAfter)));
+				texts.push_back(effect.effect + ": " + Joined(changes, ""));
+			}
 			Lines(out, "amplified", texts);
 			texts.clear();
 			for (const auto& text : r.floating)
@@ -150,7 +154,10 @@ namespace scenario
 		out << "Scenario " << report.scenario << '\n';
 		if (!report.description.empty())
 			out << report.description << '\n';
-		out << "INI " << report.ini << ", seed " << report.seed << "\n\n";
+		out << "INI " << report.ini << ", seed " << report.seed << '\n';
+		for (const auto& line : report.loadConsole)
+			out << "At load the console showed: " << Quoted(line) << '\n';
+		out << '\n';
 		Summary(out, report);
 		for (const auto& shot : report.shots)
 			Details(out, report, shot);

@@ -97,6 +97,7 @@ namespace scenario
 		std::string description;
 		std::string ini;
 		std::uint32_t seed{ 0 };
+		std::vector<std::string> loadConsole;  // what the console showed before the first shot
 		std::vector<ShotReport> shots;
 		std::map<std::string, std::size_t> ruleLines;  // rule name -> its section's line in the INI
 	};
