@@ -285,6 +285,7 @@ namespace Settings
 		p._kind = Kind::Branches;
 		if (text.empty()) {
 			p._branches.push_back(Branch{});  // "" as a regex: only the empty text
+			p.IndexLengths();
 			return p;
 		}
 
@@ -309,8 +310,10 @@ namespace Settings
 			reader.Skip();  // '|'
 			ok = !reader.AtEnd();  // a trailing '|' is left to the engine
 		}
-		if (ok)
+		if (ok) {
+			p.IndexLengths();
 			return p;
+		}
 
 		p._literals.clear();
 		p._branches.clear();
@@ -319,6 +322,23 @@ namespace Settings
 		p._regex = std::make_shared<const std::regex>(CompileEngine(p._text));
 		p._kind = Kind::Regex;
 		return p;
+	}
+
+	void Pattern::IndexLengths() noexcept
+	{
+		_shortLengths = 0;
+		_longTexts = false;
+		for (const auto& b : _branches) {
+			if (b.leadingAny || b.trailingAny) {
+				if (b.size < kIndexedLengths)
+					_shortLengths |= ~std::uint64_t{ 0 } << b.size;
+				_longTexts = true;
+			} else if (b.size < kIndexedLengths) {
+				_shortLengths |= std::uint64_t{ 1 } << b.size;
+			} else {
+				_longTexts = true;
+			}
+		}
 	}
 
 	bool Pattern::MatchesBranch(const Branch& b, std::string_view text) const noexcept
@@ -350,6 +370,9 @@ namespace Settings
 		case Kind::Empty:
 			return false;
 		case Kind::Branches:
+			// Most node names fail most patterns on length alone.
+			if (text.size() < kIndexedLengths ? ((_shortLengths >> text.size()) & 1) == 0 : !_longTexts)
+				return false;
 			return std::any_of(_branches.begin(), _branches.end(),
 				[&](const Branch& b) { return MatchesBranch(b, text); });
 		case Kind::Regex:

@@ -8,6 +8,8 @@
 // std::regex, compiled once. The fast shapes give exactly std::regex_match's
 // answer ("." excludes '\n' and '\r').
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -53,11 +55,18 @@ namespace Settings
 		};
 
 		[[nodiscard]] bool MatchesBranch(const Branch& b, std::string_view text) const noexcept;
+		void IndexLengths() noexcept;
+
+		// Bit n: some branch can match a text of length n; texts this long or longer use
+		// `_longTexts` instead.
+		static constexpr std::size_t kIndexedLengths = 64;
 
 		Kind _kind{ Kind::Empty };
 		std::string _text;
 		std::string _literals;
 		std::vector<Branch> _branches;
+		std::uint64_t _shortLengths{ ~std::uint64_t{ 0 } };
+		bool _longTexts{ true };
 		std::shared_ptr<const std::regex> _regex;  // immutable once built, so copies share it
 	};
 
