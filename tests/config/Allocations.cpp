@@ -47,3 +47,30 @@ void operator delete[](void* p, std::size_t) noexcept
 {
 	std::free(p);
 }
+
+// The library allocates with the nothrow forms too (std::stable_sort's buffer) and frees with the
+// plain delete above, so they must be ours as well: the sanitizers' runtime supplies every form
+// a program leaves out, and its nothrow new paired with our free is a mismatch.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+	try {
+		return operator new(size);
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+	return operator new(size, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+	std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+	std::free(p);
+}
