@@ -1,6 +1,7 @@
 // Tarsivel.so loaded by tarsivel-sim: the runtime gate, the log, the listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "support/Assertions.h"
@@ -131,6 +132,27 @@ namespace
 		EXPECT_EQ(EditorIDMapsBuilt(plain), 1u) << plain.Describe();
 		EXPECT_EQ(EditorIDMapsBuilt(withOthers), 1u) << withOthers.Describe();
 		EXPECT_EQ(EditorIDMapsBuilt(twice), 2u) << twice.Describe();
+	}
+
+	// A game build with other bytes at one hook site: the plug-in refuses to patch, says so,
+	// and its listener still hears the data-loaded message.
+	TEST(PluginLoad, OtherBytesAtAnyHookSiteRefuseTheLoadButKeepTheListener)
+	{
+		for (const char* runtime : { "1.5.97.0", "1.6.1170.0" }) {
+			for (const char* site : { "damage", "impact-data", "projectile-impact", "hit-data" }) {
+				SCOPED_TRACE(std::string{ runtime } + " " + site);
+				const auto result = support::RunSim({ "--runtime", runtime, "--other-site", site });
+				ASSERT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+				EXPECT_TRUE(Contains(result.out, "[host] load: false")) << result.Describe();
+				const auto messages = Messages(result);
+				EXPECT_NE(std::find(messages.begin(), messages.end(), "Opcode at injection site not matched. Aborting..."),
+					messages.end())
+					<< result.Describe();
+				EXPECT_EQ(std::count(messages.begin(), messages.end(), "Tarsivel loaded."), 0) << result.Describe();
+				EXPECT_TRUE(Contains(result.out, "[host] message 8 delivered to 1 listener(s)")) << result.Describe();
+				EXPECT_EQ(EditorIDMapsBuilt(result), 1u) << result.Describe();
+			}
+		}
 	}
 
 	struct AddressDataCase

@@ -7,11 +7,16 @@
 
 namespace host
 {
-	BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir, bool writeAddressData)
+	BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir, bool writeAddressData,
+		OtherSite otherSite)
 	{
 		try {
 			sim::GameOptions options;
 			options.version = runtime;
+			options.otherDamageSite = otherSite == OtherSite::kDamage;
+			options.otherImpactDataSite = otherSite == OtherSite::kImpactData;
+			options.otherProjectileImpactSite = otherSite == OtherSite::kProjectileImpact;
+			options.otherHitDataSite = otherSite == OtherSite::kHitData;
 			auto& game = sim::Game::Boot(options);
 			if (writeAddressData)
 				game.WriteAddressData(gameDir);

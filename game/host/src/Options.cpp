@@ -60,6 +60,8 @@ namespace host
 			"  --refuse-listeners  refuse every messaging registration\n"
 			"  --branch-pool BYTES size of the host's branch pool (default 65536)\n"
 			"  --no-branch-pool    offer no branch pool\n"
+			"  --other-site SITE   a game build with other bytes at one hook site:\n"
+			"                      damage, impact-data, projectile-impact or hit-data\n"
 			"  --help              this text\n",
 			program);
 	}
@@ -100,6 +102,20 @@ namespace host
 				if (!type)
 					return { std::nullopt, fmt::format("bad message type: {}", *text) };
 				options.messages.push_back(*type);
+			} else if (arg == "--other-site") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				if (*text == "damage")
+					options.otherSite = OtherSite::kDamage;
+				else if (*text == "impact-data")
+					options.otherSite = OtherSite::kImpactData;
+				else if (*text == "projectile-impact")
+					options.otherSite = OtherSite::kProjectileImpact;
+				else if (*text == "hit-data")
+					options.otherSite = OtherSite::kHitData;
+				else
+					return { std::nullopt, fmt::format("unknown hook site: {}", *text) };
 			} else if (arg == "--branch-pool") {
 				const auto* text = value();
 				if (!text)

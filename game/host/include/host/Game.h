@@ -23,8 +23,18 @@ namespace host
 		std::string error;
 	};
 
+	// A hook site at which the game build holds other bytes than the plug-in expects.
+	enum class OtherSite
+	{
+		kNone,
+		kDamage,
+		kImpactData,
+		kProjectileImpact,
+		kHitData,
+	};
+
 	// Maps the game module for `runtime`; with `writeAddressData`, writes its address data
 	// under `gameDir`.
 	[[nodiscard]] BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir,
-		bool writeAddressData);
+		bool writeAddressData, OtherSite otherSite = OtherSite::kNone);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "REL/Version.h"
+#include "host/Game.h"
 
 namespace host
 {
@@ -27,6 +28,7 @@ namespace host
 		bool refuseListeners{ false };
 		bool offerBranchPool{ true };
 		std::size_t branchPoolSize{ 1 << 16 };
+		OtherSite otherSite{ OtherSite::kNone };  // a game build with other bytes at one hook site
 		bool help{ false };
 	};
 
