@@ -6,6 +6,7 @@ packages=(
   libspdlog-dev libfmt-dev libsimpleini-dev libicu-dev libxbyak-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
+  clang-16 libclang-rt-16-dev python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,84 @@
+// The INI as a whole, through the plug-in's own load: the bytes are written where the game
+// keeps Tarsivel.ini and Settings::Load reads them. A rejected file must end in a fatal report
+// with a configuration message; the checker's path (Parse, errors as values) must agree with
+// the load on whether the file is rejected and with which message.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "FatalTrap.h"
+#include "Settings.h"
+
+namespace
+{
+	std::filesystem::path gGameDir;
+
+	void RemoveGameDir()
+	{
+		std::error_code ignored;
+		std::filesystem::current_path(gGameDir.parent_path(), ignored);
+		std::filesystem::remove_all(gGameDir, ignored);
+	}
+
+	void WriteIni(std::string_view bytes)
+	{
+		std::ofstream out(Settings::kIniPath.data(), std::ios::binary | std::ios::trunc);
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		if (!out)
+			fuzz::Fail("cannot write the INI file");
+	}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+	// A game folder of our own: Load reads the INI relative to the working directory.
+	std::string dir = (std::filesystem::temp_directory_path() / "tarsivel-fuzz-ini-XXXXXX").string();
+	if (!::mkdtemp(dir.data()))
+		fuzz::Fail("cannot make a game folder");
+	gGameDir = dir;
+	std::filesystem::create_directories(gGameDir / std::filesystem::path(Settings::kIniPath).parent_path());
+	std::filesystem::current_path(gGameDir);
+	std::atexit(RemoveGameDir);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+	const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+	WriteIni(bytes);
+
+	Settings::Reset();
+	const auto fatal = fuzz::Trap([] { Settings::Load(); });
+	const auto rules = Settings::LocationRules.size();
+
+	Settings::Reset();
+	Settings::ErrorSink sink;
+	Settings::Parse(bytes, sink);
+
+	if (fatal) {
+		if (!fuzz::IsConfigurationMessage(*fatal))
+			fuzz::Fail("the load ended with an unknown message", *fatal);
+		if (sink.errors.empty())
+			fuzz::Fail("the load failed but the checker found no error", *fatal);
+		if (sink.errors.front().message != *fatal)
+			fuzz::Fail("the checker's first error is not the load's", sink.errors.front().message);
+	} else {
+		if (!sink.errors.empty())
+			fuzz::Fail("the checker found an error the load accepted", sink.errors.front().message);
+		if (Settings::LocationRules.size() != rules)
+			fuzz::Fail("the load and the checker built different rule counts");
+		for (const auto& rule : Settings::LocationRules) {
+			if (rule.hasRegexp == rule.Regexp.empty())
+				fuzz::Fail("a rule's Regexp flag disagrees with its pattern", rule.name);
+			if (rule.name.size() < 9)
+				fuzz::Fail("a rule from a section not named Location<digits>", rule.name);
+		}
+	}
+	Settings::Reset();
+	return 0;
+}
