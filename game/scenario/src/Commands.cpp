@@ -170,7 +170,7 @@ namespace scenario
 		// The game with the plug-in and `ini`, `scenario`'s world and its shots; `done` gets the
 		// report and gives the exit code.
 		int Play(const Scenario& scenario, const fs::path& ini, std::uint32_t seed, const std::vector<std::string>& loader,
-			const fs::path& program, std::ostream& err, const std::function<int(Report&)>& done)
+			const fs::path& program, std::ostream& err, bool feedback, const std::function<int(Report&)>& done)
 		{
 			const auto text = ReadText(ini);
 			if (!text) {
@@ -217,7 +217,7 @@ namespace scenario
 				// The plug-in's percent rolls draw from the C library's generator, which it
 				// shares with this process and never seeds itself.
 				std::srand(seed);
-				auto report = PlayShots(scenario, world);
+				auto report = PlayShots(scenario, world, feedback);
 				report.ini = iniName;
 				report.seed = seed;
 				report.ruleLines = check.ruleLines;
@@ -253,7 +253,7 @@ namespace scenario
 			scenario.path = Shown(path);
 			const auto ini = args.ini ? *args.ini : scenario.ini ? *scenario.ini : DataDir() / "Tarsivel.ini";
 			const auto seed = args.seed ? *args.seed : scenario.seed.value_or(kDefaultSeed);
-			return Play(scenario, fs::absolute(ini), seed, args.loader, program, err, [&](Report& report) -> int {
+			return Play(scenario, fs::absolute(ini), seed, args.loader, program, err, true, [&](Report& report) -> int {
 				if (args.json)
 					WriteJson(out, report);
 				else
@@ -291,7 +291,8 @@ namespace scenario
 			const auto ini = fs::absolute(args.ini.value_or(DataDir() / "Tarsivel.ini"));
 			auto scenario = PictureScenario(args.arrows);
 			scenario.path = "(the picture's shots)";
-			return Play(scenario, ini, args.seed.value_or(kDefaultSeed), args.loader, program, err, [&](Report& report) -> int {
+			// The picture needs only the damage of each arrow.
+			return Play(scenario, ini, args.seed.value_or(kDefaultSeed), args.loader, program, err, false, [&](Report& report) -> int {
 				const auto measured = Measure(scenario, report);
 				std::ofstream file{ output, std::ios::binary | std::ios::trunc };
 				file << DrawSvg(measured);

@@ -155,7 +155,7 @@ namespace scenario
 			return "no eligible node within 1000 units of the point";
 		}
 
-		ShotReport Play(const Shot& shot, std::size_t number, const World& world)
+		ShotReport Play(const Shot& shot, std::size_t number, const World& world, bool feedback)
 		{
 			auto& game = sim::Game::Get();
 			ShotReport r;
@@ -195,7 +195,7 @@ namespace scenario
 			if (!shot.lineOfSight)
 				sim::SetLineOfSight(player, target, false);
 
-			const auto marks = Mark();
+			const auto marks = feedback ? Mark() : Marks{};
 			r.healthBefore = sim::Health(target);
 			const auto effectsBefore = Effects(target);
 			(void)host::TakeDebugOutput();  // only this shot's lines
@@ -211,7 +211,8 @@ namespace scenario
 			r.impactResult = result.projectileImpactResult;
 			r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
 			r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(world.editorIDs, result.impactUsed) : "";
-			Collect(marks, world, r);
+			if (feedback)
+				Collect(marks, world, r);
 			for (const auto& before : effectsBefore) {
 				const auto* effect = before.effect;
 				if (effect->magnitude != before.magnitude || effect->duration != before.duration)
@@ -230,7 +231,7 @@ namespace scenario
 		}
 	}
 
-	Report PlayShots(const Scenario& scenario, const World& world)
+	Report PlayShots(const Scenario& scenario, const World& world, bool feedback)
 	{
 		Report report;
 		report.scenario = scenario.path.string();
@@ -238,7 +239,7 @@ namespace scenario
 		// The plug-in's own start-up messages, such as a perk it could not find.
 		report.loadConsole = sim::ConsoleLines();
 		for (std::size_t i = 0; i < scenario.shots.size(); ++i)
-			report.shots.push_back(Play(scenario.shots[i], i + 1, world));
+			report.shots.push_back(Play(scenario.shots[i], i + 1, world, feedback));
 		return report;
 	}
 }

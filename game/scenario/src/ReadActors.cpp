@@ -34,20 +34,25 @@ namespace scenario::detail
 			return true;
 		}
 
-		void ReadSkeleton(Reader& reader, const Json& value, const std::string& path, Actor& actor,
-			std::set<std::string>& nodes)
+		void Humanoid(const Actor& actor, Names& names)
+		{
+			names.humanoids.insert(actor.id);
+			for (const auto& node : HumanoidSkeleton())
+				if (!node.leaf)
+					names.nodes[actor.id].insert(node.name);
+		}
+
+		void ReadSkeleton(Reader& reader, const Json& value, const std::string& path, Actor& actor, Names& names)
 		{
 			if (!reader.Has(value, "skeleton")) {
-				for (const auto& node : HumanoidSkeleton())
-					if (!node.leaf)
-						nodes.insert(node.name);
+				Humanoid(actor, names);
 				return;
 			}
 			const auto& skeleton = value.at("skeleton");
 			const auto where = Member(path, "skeleton");
 			if (skeleton.is_object()) {
 				actor.skeleton = Skeleton::kCustom;
-				ReadNode(reader, skeleton, where, actor.root, nodes);
+				ReadNode(reader, skeleton, where, actor.root, names.nodes[actor.id]);
 				return;
 			}
 			std::size_t kind = 0;
@@ -55,9 +60,9 @@ namespace scenario::detail
 				return;
 			actor.skeleton = kind == 0 ? Skeleton::kHumanoid : Skeleton::kNone;
 			if (actor.skeleton == Skeleton::kHumanoid)
-				for (const auto& node : HumanoidSkeleton())
-					if (!node.leaf)
-						nodes.insert(node.name);
+				Humanoid(actor, names);
+			else
+				names.nodes[actor.id];
 		}
 
 		void ReadArmor(Reader& reader, const Json& value, const std::string& path, Actor& actor, const Names& names)
@@ -111,11 +116,8 @@ namespace scenario::detail
 
 		void ReadActor(Reader& reader, const Json& value, const std::string& path, Actor& actor, Names& names)
 		{
-			auto& nodes = names.nodes[actor.id];
 			if (!reader.Object(value, path, kActorKeys)) {
-				for (const auto& node : HumanoidSkeleton())
-					if (!node.leaf)
-						nodes.insert(node.name);
+				Humanoid(actor, names);
 				return;
 			}
 			reader.Get(value, path, "editorID", actor.editorID);
@@ -153,7 +155,7 @@ namespace scenario::detail
 					reader.Get(controller, where, "halfHeight", actor.halfHeight);
 				}
 			}
-			ReadSkeleton(reader, value, path, actor, nodes);
+			ReadSkeleton(reader, value, path, actor, names);
 			ReadArmor(reader, value, path, actor, names);
 			ReadEffects(reader, value, path, actor, names);
 			reader.Get(value, path, "dead", actor.dead);

@@ -15,6 +15,7 @@ namespace scenario::detail
 		std::set<std::string> races, armor, weapons, ammo, magicEffects, spells, perks, impacts, sounds;
 		std::set<std::string> actors;  // with kPlayer
 		std::map<std::string, std::set<std::string>> nodes;  // actor id -> its skeleton's node names
+		std::set<std::string> humanoids;                     // actors with the humanoid skeleton
 		std::map<std::string, std::string> editorIDs;  // editor ID in lower case -> where it was declared
 		std::map<std::string, std::string> keywords;   // keyword in lower case -> where first used
 	};

@@ -11,6 +11,32 @@ namespace scenario::detail
 
 		constexpr std::string_view kResults[] = { "none", "destroy", "bounce", "impale", "stick" };
 
+		// The node must be one of the target's; a humanoid's are many, so only near misses are named.
+		void CheckNode(Reader& reader, const std::string& path, const Shot& shot, const Names& names)
+		{
+			const auto nodes = names.nodes.find(shot.target);
+			if (nodes == names.nodes.end() || nodes->second.contains(shot.node))
+				return;
+			const auto& known = nodes->second;
+			if (known.empty()) {
+				reader.Error(path, "\"" + shot.target + "\" has no skeleton, so no node can be struck; give a \"point\"");
+				return;
+			}
+			std::string message = "\"" + shot.target + "\" has no node \"" + shot.node + "\"";
+			if (!names.humanoids.contains(shot.target)) {
+				reader.Error(path, message + " (its nodes: " + JoinNames({ known.begin(), known.end() }) + ")");
+				return;
+			}
+			std::vector<std::string> close;
+			const auto wanted = Lower(shot.node);
+			for (const auto& name : known)
+				if (!wanted.empty() && Lower(name).find(wanted) != std::string::npos)
+					close.push_back("\"" + name + "\"");
+			if (!close.empty() && close.size() <= 3)
+				message += "; did you mean " + JoinNames(close) + "?";
+			reader.Error(path, message + " (`tarsivel-sim nodes` lists the humanoid's nodes)");
+		}
+
 		void ReadShot(Reader& reader, const Json& value, const std::string& path, Shot& shot, const Names& names)
 		{
 			shot.line = reader.Doc().LineOf(path);
@@ -34,16 +60,8 @@ namespace scenario::detail
 			reader.Get(value, path, "reported", shot.reported);
 			if (!hasNode && !reader.Has(value, "point"))
 				reader.Error(path, "missing \"node\" or \"point\": where does the arrow strike?");
-			if (hasNode) {
-				const auto nodes = names.nodes.find(shot.target);
-				if (nodes != names.nodes.end() && !nodes->second.contains(shot.node)) {
-					const std::vector<std::string> known(nodes->second.begin(), nodes->second.end());
-					reader.Error(Member(path, "node"),
-						known.empty() ? "\"" + shot.target + "\" has no skeleton, so no node can be struck; give a \"point\""
-									  : "\"" + shot.target + "\" has no node \"" + shot.node + "\" (its nodes: " +
-											JoinNames(known) + "; `tarsivel-sim nodes` lists the humanoid's)");
-				}
-			}
+			if (hasNode)
+				CheckNode(reader, Member(path, "node"), shot, names);
 			if (!hasNode && reader.Has(value, "reported"))
 				reader.Error(Member(path, "reported"), "only a \"node\" can be reported as struck");
 

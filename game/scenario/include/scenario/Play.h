@@ -27,6 +27,8 @@ namespace scenario
 	// The game must be booted.
 	[[nodiscard]] World BuildWorld(const Scenario& scenario);
 
-	// Plays every shot; the percent rolls follow the C library's generator as seeded.
-	[[nodiscard]] Report PlayShots(const Scenario& scenario, const World& world);
+	// Plays every shot; the percent rolls follow the C library's generator as seeded. Without
+	// `feedback` only the struck node, the rules and the damage are reported: reading the
+	// game's records back costs time in proportion to all that they hold, per shot.
+	[[nodiscard]] Report PlayShots(const Scenario& scenario, const World& world, bool feedback = true);
 }

@@ -1,0 +1,168 @@
+// Reading scenario files: what a valid file gives, and every mistake named with its line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario/Read.h"
+
+namespace
+{
+	using scenario::InputError;
+
+	std::vector<InputError> Errors(const std::string& text)
+	{
+		return scenario::ParseScenario(text, "/scenarios/test.json").errors;
+	}
+
+	std::string Describe(const std::vector<InputError>& errors)
+	{
+		std::string text;
+		for (const auto& e : errors)
+			text += "  line " + std::to_string(e.line) + ": " + e.message + "\n";
+		return text.empty() ? "  (no errors)\n" : text;
+	}
+
+	// A small world every case builds on. Lines 1 to 4 are its forms, then come `more`, the line
+	// opening "actors", the actors, two lines, and the shots: with one line of actors and
+	// nothing more, the actor is on line 6 and the first shot on line 9.
+	std::string World(const std::string& actors, const std::string& shots, const std::string& more = "")
+	{
+		return "{\n"
+		       "  \"races\": { \"NordRace\": { \"keywords\": [\"ActorTypeNPC\"] } },\n"
+		       "  \"weapons\": { \"HuntingBow\": { \"damage\": 10 } },\n"
+		       "  \"ammo\": { \"IronArrow\": {} },\n" +
+		       more + "  \"actors\": {\n" + actors + "  },\n" + "  \"shots\": [\n" + shots + "  ]\n" + "}\n";
+	}
+
+	const std::string kBandit = "    \"bandit\": { \"race\": \"NordRace\", \"position\": [0, 1000, 0] }\n";
+	const std::string kShot =
+		"    { \"shooter\": \"player\", \"target\": \"bandit\", \"node\": \"NPC Head [Head]\" }\n";
+
+	TEST(ScenarioReader, AValidFileGivesItsWorldAndShotsWithTheDefaults)
+	{
+		const std::string text = "// a comment, as people write by hand\n" + World(kBandit, kShot, "  \"ini\": \"rules.ini\",\n");
+		const auto read = scenario::ParseScenario(text, "/scenarios/test.json");
+		ASSERT_TRUE(read.scenario) << Describe(read.errors);
+		const auto& s = *read.scenario;
+		EXPECT_EQ(s.ini, std::filesystem::path("/scenarios/rules.ini"));  // beside the scenario
+		ASSERT_EQ(s.actors.size(), 1u);
+		EXPECT_EQ(s.actors[0].editorID, "bandit");  // the id, when no editor ID is given
+		EXPECT_EQ(s.actors[0].position[1], 1000.0F);
+		EXPECT_EQ(s.actors[0].skeleton, scenario::Skeleton::kHumanoid);
+		ASSERT_EQ(s.shots.size(), 1u);
+		const auto& shot = s.shots[0];
+		EXPECT_EQ(shot.name, "shot 1");
+		EXPECT_TRUE(shot.reported);
+		EXPECT_EQ(shot.damage, 10.0F);
+		EXPECT_FALSE(shot.time);
+		EXPECT_EQ(shot.line, 11u);  // after the comment, the ini line and the lines of the world
+		EXPECT_EQ(s.player.editorID, "Player");
+	}
+
+	struct MistakeCase
+	{
+		const char* what;
+		std::string text;
+		std::size_t line;
+		const char* message;  // a part of the message
+	};
+
+	TEST(ScenarioReader, EachKindOfMistakeIsNamedWithItsLine)
+	{
+		const MistakeCase cases[] = {
+			{ "a syntax error", "{\n  \"shots\": [\n    { \"target\": \"x\" }\n    { \"target\": \"y\" }\n  ]\n}\n", 4,
+				"expected ']'" },
+			{ "an unknown actor", World(kBandit, "    { \"target\": \"bandti\", \"node\": \"NPC Head [Head]\" }\n"), 9,
+				"shots[0].target: no actor \"bandti\" is declared in \"actors\" (declared: bandit and player)" },
+			{ "an unknown node", World(kBandit, "    { \"target\": \"bandit\", \"node\": \"NPC Head\" }\n"), 9,
+				"shots[0].node: \"bandit\" has no node \"NPC Head\"; did you mean \"NPC Head [Head]\"?" },
+			{ "a text where a number belongs",
+				World("    \"bandit\": {\n      \"health\": \"lots\"\n    }\n", kShot), 7,
+				"actors.bandit.health: expected a number, found the text \"lots\"" },
+			{ "a misspelt key", World("    \"bandit\": { \"helth\": 50 }\n", kShot), 6,
+				"actors.bandit.helth: unknown key; expected one of" },
+			{ "a key given twice", World("    \"bandit\": { \"health\": 50,\n      \"health\": 60 }\n", kShot), 7,
+				"actors.bandit.health: given twice" },
+			{ "an unknown race", World("    \"bandit\": { \"race\": \"NordRcae\" }\n", kShot), 6,
+				"no race \"NordRcae\" is declared in \"races\" (declared: NordRace)" },
+			{ "a shot that strikes nowhere", World(kBandit, "    { \"target\": \"bandit\" }\n"), 9,
+				"missing \"node\" or \"point\"" },
+			{ "a shot without a target", World(kBandit, "    { \"node\": \"NPC Head [Head]\" }\n"), 9, "missing \"target\"" },
+			{ "a choice that is not one", World("    \"bandit\": { \"sex\": \"M\" }\n", kShot), 6,
+				"\"M\" is not one of \"male\" and \"female\"" },
+			{ "a node of a body without a skeleton", World("    \"bandit\": { \"skeleton\": \"none\" }\n", kShot), 9,
+				"has no skeleton, so no node can be struck" },
+			{ "a keyword with a form's editor ID", World(kBandit, kShot, "  \"armor\": { \"ActorTypeNPC\": {} },\n"), 2,
+				"this keyword's editor ID is already that of armor.ActorTypeNPC" },
+			{ "two forms with one editor ID", World(kBandit, kShot, "  \"sounds\": [\"huntingbow\"],\n"), 5,
+				"the editor ID \"huntingbow\" is already declared at weapons.HuntingBow" },
+			{ "templates that loop",
+				World("    \"a\": { \"template\": \"b\" },\n    \"b\": { \"template\": \"a\" },\n" + kBandit, kShot), 6,
+				"the templates of \"a\" lead round in a loop" },
+			{ "a perk condition's parameter for another function",
+				World(kBandit, kShot,
+					"  \"perks\": { \"P\": { \"conditions\": [\n    { \"function\": \"GetDead\", \"race\": \"NordRace\" }\n  ] } },\n"),
+				6, "perks.P.conditions[0].race: not a parameter of GetDead" },
+			{ "a weapon that is not declared",
+				World(kBandit, "    { \"target\": \"bandit\", \"weapon\": \"Longbow\", \"node\": \"NPC Head [Head]\" }\n"), 9,
+				"no weapon \"Longbow\" is declared in \"weapons\" (declared: HuntingBow)" },
+			{ "a point of two numbers", World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 1] }\n"), 9,
+				"expected three numbers [x, y, z]" },
+		};
+		for (const auto& c : cases) {
+			const auto errors = Errors(c.text);
+			ASSERT_FALSE(errors.empty()) << c.what;
+			bool found = false;
+			for (const auto& e : errors)
+				found = found || (e.line == c.line && e.message.find(c.message) != std::string::npos);
+			EXPECT_TRUE(found) << c.what << ": expected line " << c.line << " with \"" << c.message << "\", got\n"
+							   << Describe(errors);
+		}
+	}
+
+	TEST(ScenarioReader, EveryMistakeOfAFileIsListedInLineOrderAndNothingIsReturned)
+	{
+		const std::string text = World(
+			"    \"bandit\": {\n"                          // 6
+			"      \"race\": \"Nord\",\n"                  // 7: unknown race
+			"      \"health\": true\n"                     // 8: wrong type
+			"    }\n",                                     // 9, then 10 and 11 close and open
+			"    { \"target\": \"bandit\", \"node\": \"Head\" },\n"  // 12: unknown node
+			"    { \"target\": \"nobody\", \"point\": [0, 0, 0] }\n"  // 13: unknown actor
+		);
+		const auto read = scenario::ParseScenario(text, "/scenarios/test.json");
+		EXPECT_FALSE(read.scenario);
+		std::vector<std::size_t> lines;
+		for (const auto& e : read.errors)
+			lines.push_back(e.line);
+		EXPECT_EQ(lines, (std::vector<std::size_t>{ 7, 8, 12, 13 })) << Describe(read.errors);
+	}
+
+	TEST(ScenarioReader, ErrorsAreWrittenWithTheFileAndLine)
+	{
+		std::ostringstream out;
+		scenario::WriteErrors(out, "my.json",
+			{ InputError{ 3, 7, "syntax error" }, InputError{ 9, 0, "shots[0].target: no actor" }, InputError{ 0, 0, "cannot read the file" } });
+		EXPECT_EQ(out.str(), "my.json:3:7: syntax error\nmy.json:9: shots[0].target: no actor\nmy.json: cannot read the file\n");
+	}
+
+	TEST(ScenarioReader, AHandWrittenSkeletonGivesTheNodesShotsMayName)
+	{
+		const std::string actors =
+			"    \"dragon\": { \"skeleton\": { \"name\": \"Root\", \"children\": [\n"
+			"      { \"name\": \"Dragon Head\", \"offset\": [0, 300, 150], \"hitbox\": true } ] } }\n";
+		const auto good = scenario::ParseScenario(
+			World(actors, "    { \"target\": \"dragon\", \"node\": \"Dragon Head\" }\n"), "/s/t.json");
+		ASSERT_TRUE(good.scenario) << Describe(good.errors);
+		const auto& root = good.scenario->actors[0].root;
+		ASSERT_EQ(root.children.size(), 1u);
+		EXPECT_TRUE(root.children[0].hitbox);
+		EXPECT_EQ(root.children[0].offset[2], 150.0F);
+
+		// The humanoid's names are not the dragon's.
+		const auto bad = Errors(World(actors, "    { \"target\": \"dragon\", \"node\": \"NPC Head [Head]\" }\n"));
+		ASSERT_EQ(bad.size(), 1u) << Describe(bad);
+		EXPECT_NE(bad[0].message.find("its nodes: Dragon Head and Root"), std::string::npos) << bad[0].message;
+	}
+}
