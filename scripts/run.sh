@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Set up, build the Release plug-in and loader, and run the simulated game with the plug-in
-# and the shipped settings. Extra arguments go to tarsivel-sim (see --help).
+# Set up, build the Release plug-in and tarsivel-sim, and run it.
+#   scripts/run.sh                  plays the default scenario (data/scenarios/default.json) with
+#                                   the shipped settings (data/Tarsivel.ini): what the game did
+#   scripts/run.sh run|draw ...     a mod author's command (see docs/scenarios.md)
+#   scripts/run.sh check|nodes ...
+#   scripts/run.sh --OPTION ...     the plain loader with the shipped settings (see --help)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 
 build="$root/build/release"
 cmake --preset release -S "$root" >/dev/null
-ninja -C "$build" -j"$(nproc)" Tarsivel tarsivel-sim
+# Quiet unless it fails, so that the report is all the output.
+if ! ninja -C "$build" -j"$(nproc)" Tarsivel tarsivel-sim >"$build/run-build.log" 2>&1; then
+  cat "$build/run-build.log"
+  exit 1
+fi
+sim="$build/bin/tarsivel-sim"
 
 run="$build/run"
 mkdir -p "$run/Documents" "$run/game"
-args=(--documents "$run/Documents" --game-dir "$run/game")
+places=(--documents "$run/Documents" --game-dir "$run/game")
+log="$run/Documents/My Games/Skyrim Special Edition/SKSE/Tarsivel.log"
+
+command="${1:-run}"
+case "$command" in
+  run | draw)
+    (($#)) && shift
+    exec "$sim" "$command" "${places[@]}" "$@"
+    ;;
+  check | nodes)
+    exec "$sim" "$@"
+    ;;
+esac
+
+args=("${places[@]}")
 if [[ -f "$root/data/Tarsivel.ini" ]]; then
   args+=(--ini "$root/data/Tarsivel.ini")
 fi
-
 status=0
-"$build/bin/tarsivel-sim" "${args[@]}" "$@" || status=$?
-log="$run/Documents/My Games/Skyrim Special Edition/SKSE/Tarsivel.log"
+"$sim" "${args[@]}" "$@" || status=$?
 if [[ -f "$log" ]]; then
   echo "--- $log"
   cat "$log"

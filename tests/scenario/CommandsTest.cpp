@@ -5,6 +5,8 @@
 #include <regex>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "SimCommands.h"
 
 namespace
@@ -144,7 +146,7 @@ namespace
 		EXPECT_EQ(result.exitCode, 1) << result.Describe();
 		EXPECT_TRUE(result.out.empty());
 		const auto line = LineOf(support::ReadFile(ini), "Effect = 50%", "[Location50]");
-		EXPECT_NE(result.err.find(":" + std::to_string(line) + ": [Location50] Effect: Invalid effect format"), std::string::npos)
+		EXPECT_NE(result.err.find(fmt::format(":{}: [Location50] Effect: Invalid effect format", line)), std::string::npos)
 			<< result.err;
 	}
 

@@ -86,7 +86,8 @@ namespace scenario
 			for (const auto& [multiplier, count] : location.multipliers) {
 				if (!text.empty())
 					text += ", ";
-				text += "x" + Short(multiplier);
+				text += 'x';
+				text += Short(multiplier);
 				if (location.multipliers.size() > 1)
 					text += fmt::format(" ({:.0f}%)", 100.0 * static_cast<double>(count) / static_cast<double>(location.arrows));
 			}

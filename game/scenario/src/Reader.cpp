@@ -216,8 +216,11 @@ namespace scenario::detail
 			++index;
 		}
 		std::vector<std::string> names;
-		for (const auto choice : choices)
-			names.push_back("\"" + std::string(choice) + "\"");
+		for (const auto choice : choices) {
+			// Appended, not added: GCC 12 warns wrongly about overlapping copies in "..." + string.
+			auto& name = names.emplace_back(1, '"');
+			name.append(choice).push_back('"');
+		}
 		Error(Member(path, key), "\"" + text + "\" is not one of " + JoinNames(names));
 		return false;
 	}
