@@ -1,25 +1,20 @@
-// The commands: their arguments, and the run of the game that run and draw share. A scenario
-// and its INI are checked whole before the game starts, so a mistake never half-runs it.
+// The commands and their arguments. A scenario is checked whole before the game starts (and
+// its INI, in Session), so a mistake never half-runs it.
 #include "scenario/Commands.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <sstream>
 
 #include <fmt/format.h>
 
-#include "host/Options.h"
 #include "host/Run.h"
-#include "scenario/Check.h"
 #include "scenario/Picture.h"
 #include "scenario/Play.h"
 #include "scenario/Read.h"
 #include "scenario/Skeleton.h"
+
+#include "Session.h"
 
 namespace scenario
 {
@@ -30,27 +25,12 @@ namespace scenario
 		constexpr std::uint32_t kDefaultSeed = 1;
 		constexpr std::size_t kPictureArrows = 200;
 
+		using detail::PlayInGame;
+		using detail::ReadText;
+		using detail::Session;
+		using detail::Shown;
+
 		fs::path DataDir() { return TARSIVEL_DATA_DIR; }
-
-		std::optional<std::string> ReadText(const fs::path& path)
-		{
-			std::ifstream file{ path, std::ios::binary };
-			if (!file)
-				return std::nullopt;
-			std::ostringstream text;
-			text << file.rdbuf();
-			return text.str();
-		}
-
-		// What a path is called in messages: as short as it can be from where the user is.
-		std::string Shown(const fs::path& path)
-		{
-			std::error_code error;
-			const auto relative = fs::proximate(path, error);
-			if (error || relative.empty() || *relative.begin() == "..")
-				return fs::weakly_canonical(path, error).string();
-			return relative.string();
-		}
 
 		struct Arguments
 		{
@@ -121,120 +101,6 @@ namespace scenario
 			return parsed;
 		}
 
-		// The folder a run works in, removed afterwards when the run made it.
-		class GameFolder
-		{
-		public:
-			GameFolder() = default;
-			GameFolder(const GameFolder&) = delete;
-			GameFolder& operator=(const GameFolder&) = delete;
-			~GameFolder()
-			{
-				std::error_code error;
-				if (!_returnTo.empty())
-					fs::current_path(_returnTo, error);
-				if (!_made.empty())
-					fs::remove_all(_made, error);
-			}
-
-			bool Prepare(host::Options& options, std::ostream& err)
-			{
-				std::error_code error;
-				_returnTo = fs::current_path(error);
-				if (!options.gameDir) {
-					auto pattern = (fs::temp_directory_path(error) / "tarsivel-run-XXXXXX").string();
-					if (!::mkdtemp(pattern.data())) {
-						err << "tarsivel-sim: cannot create a temporary game folder\n";
-						return false;
-					}
-					_made = pattern;
-					options.gameDir = _made;
-				}
-				options.gameDir = fs::absolute(*options.gameDir);
-				// The plug-in writes its log in the Documents folder and cannot start without one.
-				if (!options.documents)
-					options.documents = *options.gameDir / "Documents";
-				fs::create_directories(*options.documents, error);
-				if (error) {
-					err << "tarsivel-sim: cannot create " << options.documents->string() << ": " << error.message() << '\n';
-					return false;
-				}
-				return true;
-			}
-
-		private:
-			fs::path _returnTo;
-			fs::path _made;
-		};
-
-		// The game with the plug-in and `ini`, `scenario`'s world and its shots; `done` gets the
-		// report and gives the exit code.
-		int Play(const Scenario& scenario, const fs::path& ini, std::uint32_t seed, const std::vector<std::string>& loader,
-			const fs::path& program, std::ostream& err, bool feedback, const std::function<int(Report&)>& done)
-		{
-			const auto text = ReadText(ini);
-			if (!text) {
-				err << "tarsivel-sim: cannot read the INI " << Shown(ini) << '\n';
-				return kExitBadInput;
-			}
-			// Named before the game's folder becomes the working directory.
-			const auto iniName = Shown(ini);
-			const auto check = CheckIni(*text);
-			if (!check.errors.empty()) {
-				err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
-				WriteCheck(err, iniName, check);
-				return kExitIniErrors;
-			}
-
-			auto parsed = host::ParseOptions(loader);
-			if (!parsed.options) {
-				err << "tarsivel-sim: " << parsed.error << '\n';
-				return host::kExitUsage;
-			}
-			auto options = *parsed.options;
-			options.ini = fs::absolute(ini);
-			GameFolder folder;
-			if (!folder.Prepare(options, err))
-				return host::kExitSetup;
-
-			World world;
-			bool played = false;
-			host::RunHooks hooks;
-			hooks.booted = [&] {
-				try {
-					world = BuildWorld(scenario);
-					return true;
-				} catch (const std::exception& e) {
-					err << "tarsivel-sim: cannot build the scenario's world: " << e.what() << '\n';
-					return false;
-				}
-			};
-			hooks.ready = [&](bool loaded) -> int {
-				if (!loaded) {
-					err << "tarsivel-sim: the plug-in did not install its patches; see its log\n";
-					return host::kExitSetup;
-				}
-				// The plug-in's percent rolls draw from the C library's generator, which it
-				// shares with this process and never seeds itself.
-				std::srand(seed);
-				auto report = PlayShots(scenario, world, feedback);
-				report.ini = iniName;
-				report.seed = seed;
-				report.ruleLines = check.ruleLines;
-				played = true;
-				return done(report);
-			};
-			std::ostringstream progress;
-			auto code = host::Run(options, program, progress, err, hooks);
-			if (code == host::kExitOk && !played) {
-				err << "tarsivel-sim: the plug-in refused to load:\n" << progress.str();
-				code = host::kExitSetup;
-			} else if (code == host::kExitSetup) {
-				err << progress.str();
-			}
-			return code;
-		}
-
 		int RunScenario(const Arguments& args, const fs::path& program, std::ostream& out, std::ostream& err)
 		{
 			if (args.positional.size() > 1) {
@@ -253,7 +119,7 @@ namespace scenario
 			scenario.path = Shown(path);
 			const auto ini = args.ini ? *args.ini : scenario.ini ? *scenario.ini : DataDir() / "Tarsivel.ini";
 			const auto seed = args.seed ? *args.seed : scenario.seed.value_or(kDefaultSeed);
-			return Play(scenario, fs::absolute(ini), seed, args.loader, program, err, true, [&](Report& report) -> int {
+			return PlayInGame(scenario, Session{ fs::absolute(ini), seed, args.loader, true }, program, err, [&](Report& report) -> int {
 				if (args.json)
 					WriteJson(out, report);
 				else
@@ -292,7 +158,8 @@ namespace scenario
 			auto scenario = PictureScenario(args.arrows);
 			scenario.path = "(the picture's shots)";
 			// The picture needs only the damage of each arrow.
-			return Play(scenario, ini, args.seed.value_or(kDefaultSeed), args.loader, program, err, false, [&](Report& report) -> int {
+			return PlayInGame(scenario, Session{ ini, args.seed.value_or(kDefaultSeed), args.loader, false }, program, err,
+				[&](Report& report) -> int {
 				const auto measured = Measure(scenario, report);
 				std::ofstream file{ output, std::ios::binary | std::ios::trunc };
 				file << DrawSvg(measured);

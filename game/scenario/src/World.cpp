@@ -69,24 +69,24 @@ namespace scenario
 						Note(sim::MakeAmmo(sim::AmmoSpec{ ammo.editorID, ammo.name, Keywords(ammo.keywords), ammo.bolt, 0 }),
 							ammo.editorID);
 				for (const auto& effect : s.magicEffects) {
-					sim::MagicEffectSpec spec;
-					spec.editorID = effect.editorID;
-					spec.name = effect.name;
-					spec.archetype = effect.peakValueModifier ? RE::EffectSetting::Archetype::kPeakValueModifier
+					sim::MagicEffectSpec record;
+					record.editorID = effect.editorID;
+					record.name = effect.name;
+					record.archetype = effect.peakValueModifier ? RE::EffectSetting::Archetype::kPeakValueModifier
 					                                          : RE::EffectSetting::Archetype::kValueModifier;
-					spec.flags = effect.powerAffectsMagnitude ? std::uint32_t{ RE::EffectSetting::kPowerAffectsMagnitude } : 0U;
-					spec.keywords = Keywords(effect.keywords);
-					magicEffects[effect.editorID] = Note(sim::MakeMagicEffect(spec), effect.editorID);
+					record.flags = effect.powerAffectsMagnitude ? std::uint32_t{ RE::EffectSetting::kPowerAffectsMagnitude } : 0U;
+					record.keywords = Keywords(effect.keywords);
+					magicEffects[effect.editorID] = Note(sim::MakeMagicEffect(record), effect.editorID);
 				}
 				for (const auto& spell : s.spells) {
-					sim::MagicItemSpec spec;
-					spec.type = spell.type;
-					spec.editorID = spell.editorID;
-					spec.name = spell.name;
+					sim::MagicItemSpec record;
+					record.type = spell.type;
+					record.editorID = spell.editorID;
+					record.name = spell.name;
 					for (const auto& effect : spell.effects)
-						spec.effects.push_back(
+						record.effects.push_back(
 							sim::EffectSpec{ Find(magicEffects, effect.effect), effect.magnitude, effect.duration, effect.area });
-					Note(sim::MakeMagicItem(spec), spell.editorID);
+					Note(sim::MakeMagicItem(record), spell.editorID);
 				}
 				for (const auto& impact : s.impacts)
 					_world.impacts[impact] = Note(sim::MakeImpact(impact), impact);
@@ -97,67 +97,67 @@ namespace scenario
 			void BaseRecords(const std::vector<const Actor*>& actors)
 			{
 				for (const auto* actor : actors) {
-					sim::NpcSpec spec;
-					spec.editorID = actor->editorID;
-					spec.name = actor->name;
-					spec.race = Find(races, actor->race);
-					spec.female = actor->female;
-					spec.keywords = Keywords(actor->keywords);
-					npcs[actor->id] = Note(sim::MakeNpc(spec), actor->editorID);
+					sim::NpcSpec record;
+					record.editorID = actor->editorID;
+					record.name = actor->name;
+					record.race = Find(races, actor->race);
+					record.female = actor->female;
+					record.keywords = Keywords(actor->keywords);
+					npcs[actor->id] = Note(sim::MakeNpc(record), actor->editorID);
 				}
 				for (const auto* actor : actors)
 					if (!actor->faceTemplate.empty())
 						npcs[actor->id]->faceNPC = npcs[actor->faceTemplate];
 			}
 
-			sim::ActorSpec ActorSpec(const Actor& actor)
+			sim::ActorSpec ActorRecord(const Actor& actor)
 			{
-				sim::ActorSpec spec;
-				spec.base = npcs[actor.id];
-				spec.name = actor.name;
-				spec.position = Point(actor.position);
-				spec.velocity = Point(actor.velocity);
-				spec.health = actor.health;
-				spec.dead = actor.dead;
-				spec.flyState = actor.fly;
-				spec.controller = actor.controller;
-				spec.halfExtents = { actor.halfWidth, actor.halfWidth, actor.halfHeight };
+				sim::ActorSpec record;
+				record.base = npcs[actor.id];
+				record.name = actor.name;
+				record.position = Point(actor.position);
+				record.velocity = Point(actor.velocity);
+				record.health = actor.health;
+				record.dead = actor.dead;
+				record.flyState = actor.fly;
+				record.controller = actor.controller;
+				record.halfExtents = { actor.halfWidth, actor.halfWidth, actor.halfHeight };
 				// Built here rather than by the actor's builder, to keep the root for the shots.
 				if (actor.skeleton == Skeleton::kHumanoid)
-					spec.root3D = sim::BuildHumanoid(spec.position);
+					record.root3D = sim::BuildHumanoid(record.position);
 				else if (actor.skeleton == Skeleton::kCustom)
-					spec.root3D = BuildNode(actor.root, spec.position, nullptr);
-				if (spec.root3D)
-					_world.bodies[actor.id] = spec.root3D;
+					record.root3D = BuildNode(actor.root, record.position, nullptr);
+				if (record.root3D)
+					_world.bodies[actor.id] = record.root3D;
 				for (const auto& worn : actor.armor)
-					spec.inventory.push_back(sim::InventoryItem{ Find(armor, worn.item), worn.count, worn.worn });
-				return spec;
+					record.inventory.push_back(sim::InventoryItem{ Find(armor, worn.item), worn.count, worn.worn });
+				return record;
 			}
 
 			void Effects(const Actor& actor)
 			{
 				auto* placed = _world.actors.at(actor.id);
 				for (const auto& effect : actor.effects) {
-					sim::ActiveEffectSpec spec;
-					spec.baseEffect = Find(magicEffects, effect.effect);
-					spec.caster = effect.caster.empty() ? nullptr : _world.actors.at(effect.caster);
-					spec.elapsedSeconds = effect.elapsed;
-					spec.magnitude = effect.magnitude;
-					spec.duration = effect.duration;
-					spec.inactive = effect.inactive;
-					sim::AddActiveEffect(placed, spec);
+					sim::ActiveEffectSpec record;
+					record.baseEffect = Find(magicEffects, effect.effect);
+					record.caster = effect.caster.empty() ? nullptr : _world.actors.at(effect.caster);
+					record.elapsedSeconds = effect.elapsed;
+					record.magnitude = effect.magnitude;
+					record.duration = effect.duration;
+					record.inactive = effect.inactive;
+					sim::AddActiveEffect(placed, record);
 				}
 			}
 
 			void Perks(const Scenario& s)
 			{
 				for (const auto& perk : s.perks) {
-					sim::PerkSpec spec;
-					spec.editorID = perk.editorID;
-					spec.name = perk.name;
+					sim::PerkSpec record;
+					record.editorID = perk.editorID;
+					record.name = perk.name;
 					for (const auto& condition : perk.conditions)
-						spec.conditions.push_back(ConditionSpec(condition));
-					Note(sim::MakePerk(spec), perk.editorID);
+						record.conditions.push_back(ConditionRecord(condition));
+					Note(sim::MakePerk(record), perk.editorID);
 				}
 			}
 
@@ -176,33 +176,33 @@ namespace scenario
 				return built;
 			}
 
-			sim::ConditionSpec ConditionSpec(const Condition& condition)
+			sim::ConditionSpec ConditionRecord(const Condition& condition)
 			{
-				sim::ConditionSpec spec;
-				spec.function = condition.function;
+				sim::ConditionSpec record;
+				record.function = condition.function;
 				switch (condition.function) {
 				case sim::Condition::kHasKeyword:
-					spec.param1 = Keywords({ condition.param }).front();
+					record.param1 = Keywords({ condition.param }).front();
 					break;
 				case sim::Condition::kGetIsRace:
-					spec.param1 = Find(races, condition.param);
+					record.param1 = Find(races, condition.param);
 					break;
 				case sim::Condition::kGetIsID:
-					spec.param1 = npcs[condition.param];
+					record.param1 = npcs[condition.param];
 					break;
 				case sim::Condition::kGetActorValue:
 					// The game passes an actor value's number in the parameter's place.
-					spec.param1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(std::stoi(condition.param)));
+					record.param1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(std::stoi(condition.param)));
 					break;
 				default:
 					break;
 				}
-				spec.opCode = condition.op;
-				spec.comparisonValue = condition.value;
-				spec.runOn = condition.onTarget ? RE::CONDITION_ITEM_DATA::RunOn::kTarget
+				record.opCode = condition.op;
+				record.comparisonValue = condition.value;
+				record.runOn = condition.onTarget ? RE::CONDITION_ITEM_DATA::RunOn::kTarget
 				                                : RE::CONDITION_ITEM_DATA::RunOn::kSubject;
-				spec.flags = condition.orNext ? std::uint8_t{ RE::CONDITION_ITEM_DATA::kOr } : std::uint8_t{ 0 };
-				return spec;
+				record.flags = condition.orNext ? std::uint8_t{ RE::CONDITION_ITEM_DATA::kOr } : std::uint8_t{ 0 };
+				return record;
 			}
 
 			World& _world;
@@ -221,10 +221,10 @@ namespace scenario
 			actors.push_back(&actor);
 		builder.BaseRecords(actors);
 
-		auto* player = sim::SetUpPlayer(builder.ActorSpec(scenario.player));
+		auto* player = sim::SetUpPlayer(builder.ActorRecord(scenario.player));
 		world.actors[kPlayer] = player;
 		for (const auto& actor : scenario.actors)
-			world.actors[actor.id] = sim::PlaceActor(builder.ActorSpec(actor));
+			world.actors[actor.id] = sim::PlaceActor(builder.ActorRecord(actor));
 		for (const auto& [id, actor] : world.actors)
 			world.ids[actor] = id;
 		for (const auto* actor : actors)

@@ -1,0 +1,158 @@
+// One run of the game for a command: the INI checked first, a game folder, the loader with
+// the plug-in, the scenario's world built after boot and its shots played once it has loaded.
+#include "Session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/Options.h"
+#include "host/Run.h"
+#include "scenario/Check.h"
+#include "scenario/Commands.h"
+#include "scenario/Play.h"
+
+namespace scenario::detail
+{
+	namespace fs = std::filesystem;
+
+	std::optional<std::string> ReadText(const fs::path& path)
+	{
+		std::ifstream file{ path, std::ios::binary };
+		if (!file)
+			return std::nullopt;
+		std::ostringstream text;
+		text << file.rdbuf();
+		return text.str();
+	}
+
+	std::string Shown(const fs::path& path)
+	{
+		std::error_code error;
+		const auto relative = fs::proximate(path, error);
+		if (error || relative.empty() || *relative.begin() == "..")
+			return fs::weakly_canonical(path, error).string();
+		return relative.string();
+	}
+
+	namespace
+	{
+		// The folder a run works in, removed afterwards when the run made it.
+		class GameFolder
+		{
+		public:
+			GameFolder() = default;
+			GameFolder(const GameFolder&) = delete;
+			GameFolder& operator=(const GameFolder&) = delete;
+			~GameFolder()
+			{
+				std::error_code error;
+				if (!_returnTo.empty())
+					fs::current_path(_returnTo, error);
+				if (!_made.empty())
+					fs::remove_all(_made, error);
+			}
+
+			bool Prepare(host::Options& options, std::ostream& err)
+			{
+				std::error_code error;
+				_returnTo = fs::current_path(error);
+				if (!options.gameDir) {
+					auto pattern = (fs::temp_directory_path(error) / "tarsivel-run-XXXXXX").string();
+					if (!::mkdtemp(pattern.data())) {
+						err << "tarsivel-sim: cannot create a temporary game folder\n";
+						return false;
+					}
+					_made = pattern;
+					options.gameDir = _made;
+				}
+				options.gameDir = fs::absolute(*options.gameDir);
+				// The plug-in writes its log in the Documents folder and cannot start without one.
+				if (!options.documents)
+					options.documents = *options.gameDir / "Documents";
+				fs::create_directories(*options.documents, error);
+				if (error) {
+					err << "tarsivel-sim: cannot create " << options.documents->string() << ": " << error.message() << '\n';
+					return false;
+				}
+				return true;
+			}
+
+		private:
+			fs::path _returnTo;
+			fs::path _made;
+		};
+	}
+
+	int PlayInGame(const Scenario& scenario, const Session& session, const fs::path& program, std::ostream& err,
+		const std::function<int(Report&)>& done)
+	{
+		const auto& ini = session.ini;
+		const auto seed = session.seed;
+		const auto& loader = session.loader;
+		const bool feedback = session.feedback;
+		const auto text = ReadText(ini);
+		if (!text) {
+			err << "tarsivel-sim: cannot read the INI " << Shown(ini) << '\n';
+			return kExitBadInput;
+		}
+		// Named before the game's folder becomes the working directory.
+		const auto iniName = Shown(ini);
+		const auto check = CheckIni(*text);
+		if (!check.errors.empty()) {
+			err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
+			WriteCheck(err, iniName, check);
+			return kExitIniErrors;
+		}
+
+		auto parsed = host::ParseOptions(loader);
+		if (!parsed.options) {
+			err << "tarsivel-sim: " << parsed.error << '\n';
+			return host::kExitUsage;
+		}
+		auto options = *parsed.options;
+		options.ini = fs::absolute(ini);
+		GameFolder folder;
+		if (!folder.Prepare(options, err))
+			return host::kExitSetup;
+
+		World world;
+		bool played = false;
+		host::RunHooks hooks;
+		hooks.booted = [&] {
+			try {
+				world = BuildWorld(scenario);
+				return true;
+			} catch (const std::exception& e) {
+				err << "tarsivel-sim: cannot build the scenario's world: " << e.what() << '\n';
+				return false;
+			}
+		};
+		hooks.ready = [&](bool loaded) -> int {
+			if (!loaded) {
+				err << "tarsivel-sim: the plug-in did not install its patches; see its log\n";
+				return host::kExitSetup;
+			}
+			// The plug-in's percent rolls draw from the C library's generator, which it
+			// shares with this process and never seeds itself.
+			std::srand(seed);
+			auto report = PlayShots(scenario, world, feedback);
+			report.ini = iniName;
+			report.seed = seed;
+			report.ruleLines = check.ruleLines;
+			played = true;
+			return done(report);
+		};
+		std::ostringstream progress;
+		auto code = host::Run(options, program, progress, err, hooks);
+		if (code == host::kExitOk && !played) {
+			err << "tarsivel-sim: the plug-in refused to load:\n" << progress.str();
+			code = host::kExitSetup;
+		} else if (code == host::kExitSetup) {
+			err << progress.str();
+		}
+		return code;
+	}
+}
