@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "host/Run.h"
+#include "scenario/Check.h"
 #include "scenario/Picture.h"
 #include "scenario/Play.h"
 #include "scenario/Read.h"
