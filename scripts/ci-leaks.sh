@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# CI job: full simulated runs free of leaks. The loader and the plug-in are built with
+# AddressSanitizer (whose LeakSanitizer checks at exit) and run: the load with the shipped INI,
+# every shipped scenario, the INI checker and the picture. Any leak, sanitizer report or
+# failed run fails the job.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+build="$root/build/asan"
+cmake --preset asan -S "$root" >/dev/null
+ninja -C "$build" Tarsivel tarsivel-sim >/dev/null
+
+# One runtime: the loader and the plug-in share the loader's shared ASan runtime.
+if ! ldd "$build/bin/Tarsivel.so" | grep -q libasan; then
+  echo "leaks: the plug-in does not use the shared AddressSanitizer runtime" >&2
+  exit 1
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+sim="$build/bin/tarsivel-sim"
+ini="$root/data/Tarsivel.ini"
+
+status=0
+runs=0
+check() {
+  local name="$1"
+  shift
+  local dir="$work/$runs"
+  mkdir -p "$dir/Documents" "$dir/game"
+  runs=$((runs + 1))
+  local code=0
+  "$sim" "$@" --documents "$dir/Documents" --game-dir "$dir/game" >"$dir/out.txt" 2>&1 || code=$?
+  if ((code != 0)) || grep -qE 'LeakSanitizer|AddressSanitizer|runtime error' "$dir/out.txt"; then
+    echo "leaks: $name FAILED (exit $code)"
+    grep -E 'ERROR|SUMMARY|runtime error' "$dir/out.txt" | head -20 || tail -20 "$dir/out.txt"
+    status=1
+  else
+    echo "leaks: $name clean"
+  fi
+}
+
+check "load with the shipped INI" --ini "$ini"
+check "load on runtime 1.5.97" --ini "$ini" --runtime 1.5.97.0
+for scenario in "$root"/data/scenarios/*.json; do
+  check "scenario $(basename "$scenario")" run "$scenario"
+done
+check "picture" draw --ini "$ini" -o "$work/picture.svg"
+
+# The checker takes no game folder; it only reads the INI.
+if ASAN_OPTIONS="$ASAN_OPTIONS" "$sim" check "$ini" >"$work/check.txt" 2>&1 &&
+  ! grep -qE 'LeakSanitizer|AddressSanitizer|runtime error' "$work/check.txt"; then
+  echo "leaks: INI check clean"
+else
+  echo "leaks: INI check FAILED"
+  head -20 "$work/check.txt"
+  status=1
+fi
+exit "$status"
