@@ -33,20 +33,10 @@ namespace
 			target = PlaceNpc({ 0, 1000, 0 }, "Bandit");
 			bow = feedback::MakeBow("HuntingBow", 8);
 			arrow = feedback::MakeArrow("IronArrow");
+			// The sound and the spell that the shipped head rule names.
 			flames = feedback::MakeEffect("FireDamage");
-			(void)feedback::MakeMagic(RE::FormType::Spell, "Firebolt", "Fire Bolt", { flames });
-			(void)sim::MakeSound("WPNArrowImpactFlesh");
-		}
-
-		// The shipped head rule for arrows, given what the shipped file leaves to the
-		// mod author: a sound and a spell of this game.
-		Settings::LocationRule& HeadRule()
-		{
-			for (auto& rule : Settings::LocationRules)
-				if (rule.name == "Location30")
-					return rule;
-			ADD_FAILURE() << "the shipped INI has no Location30";
-			return Settings::LocationRules.front();
+			(void)feedback::MakeMagic(RE::FormType::Spell, "ExampleHeadshotDaze", "Daze", { flames });
+			(void)sim::MakeSound("ExampleHeadshotSound");
 		}
 
 		// A trivial shot (difficulty 1.0) into the head.
@@ -85,9 +75,6 @@ namespace
 	// The whole arrow through the patched game: damage capture, impact, hit.
 	TEST_F(ImpactFeedback, ThePlayersHeadshotWithTheShippedSettings)
 	{
-		auto& head = HeadRule();
-		head.HitSound = "WPNArrowImpactFlesh";
-		head.effects.push_back({ "Firebolt", 100 });
 		Tarsivel::ResolvePerkConditions();
 		OpenWidget();
 		ASSERT_TRUE(Hooks::Install(Game().Version()));
@@ -97,8 +84,8 @@ namespace
 		EXPECT_FLOAT_EQ(result.damageApplied, 25.0F);  // the head's 2.5
 
 		// HitNotificationMode 1: the message floats, with the effect's name, in one invoke.
-		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Fire Bolt" }));
-		EXPECT_EQ(sim::PlayedSounds(), (std::vector<std::string>{ "WPNArrowImpactFlesh" }));
+		EXPECT_EQ(feedback::InvokedTexts(), (std::vector<std::string>{ "Headshot!", "Daze" }));
+		EXPECT_EQ(sim::PlayedSounds(), (std::vector<std::string>{ "ExampleHeadshotSound" }));
 		ASSERT_EQ(sim::Casts().size(), 1u);
 		EXPECT_EQ(sim::Casts()[0].caster, player);
 		// EXPNotificationMode 2: the difficulty (the head's 2.5) on the HUD, then the debug notice.

@@ -165,7 +165,8 @@ namespace
 		ASSERT_EQ(after.child.exitCode, 0) << after.child.Describe();
 		const auto& head = ShotNamed(after.report, "bare head");
 		EXPECT_NEAR(head["damage"]["multiplier"].get<double>(), 4.0, 1e-6);
-		EXPECT_EQ(Floating(head), std::vector<std::string>{ "Right between the eyes!" });
+		// The rule's spell still follows its message: 40 of 100 health, capped factor 1, chance 100.
+		EXPECT_EQ(Floating(head), (std::vector<std::string>{ "Right between the eyes!", "Daze" }));
 		// Difficulty follows Multiplier when not given: (0.8484375 + 1) x 4.
 		EXPECT_EQ(Hud(head).front(), "Shot difficulty: 7.4");
 	}

@@ -293,8 +293,15 @@ namespace
 		// Location30 x2.5. Flight: 0.6 s, 1500 units at 3000/s (the default speed), a standing target
 		// 64 units high: time ((0.5 + 1)^2 - 1) x 0.5 = 0.625, distance ((1200 / 6000 + 1)^2 - 1) x
 		// 0.5 x 65 / 64 = 0.2234375; (0.8484375 + 1) x 2.5 = 4.62109375, (4.62109375 - 1) x 10.
-		ExpectShot(report, { "bare head", "NPC Head [Head]", { "Location30" }, 2.5, { "Headshot!" },
+		// Its Effect 100% ExampleHeadshotDaze: the hit takes 25 of 100 health, HPFactor 0.25 with
+		// the cap gives factor 1, so the chance stays 100 and the spell's name floats after the message.
+		ExpectShot(report, { "bare head", "NPC Head [Head]", { "Location30" }, 2.5, { "Headshot!", "Daze" },
 							   { "Shot difficulty: 4.6", "Arrow hits NPC Head [Head]" }, 36.2109375 });
+		const auto& bare = ShotNamed(report, "bare head");
+		EXPECT_EQ(Strings(bare["sounds"]), std::vector<std::string>{ "ExampleHeadshotSound" });  // its HitSound
+		ASSERT_EQ(bare["casts"].size(), 1u);
+		EXPECT_EQ(bare["casts"][0]["spell"], "ExampleHeadshotDaze");
+		EXPECT_EQ(bare["casts"][0]["caster"], "player");  // a value modifier: the shooter casts it
 		// The floating text over the head at (0, 1501, 118), seen from the camera at (0, -300, 120)
 		// looking along +y (75 degrees wide, 16:9): x 0.5; y 0.5 - (-2 x 2.316845 / 1801) / 2 plus
 		// FloatingTextOffsetY 0.04 x 0.75; that far off the depth gives the smallest scale, 75.
