@@ -22,7 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CountingAllocator.h"
+#include "Allocations.h"
+#include "Areas.h"
 #include "FormEditorIDMap.h"
 #include "REL/Relocation.h"
 #include "Settings.h"
@@ -440,15 +441,9 @@ BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexMatchRules)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatternMatchRules)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+void bench::CleanUpConfig()
 {
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	if (sim::Game::Booted())
-		sim::Game::Shutdown();
 	std::error_code error;
 	std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
 	std::filesystem::remove_all(GameFolder(), error);
-	return 0;
 }

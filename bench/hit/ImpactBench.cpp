@@ -1,7 +1,8 @@
 // The impact handler per arrow: an NPC's arrow in an NPC's head, with the shipped INI
-// on the humanoid skeleton, the node reported by the game or searched. Each beside the
-// literal std::regex_match baseline in the same run; the medians and their ratio are
-// printed at the end.
+// on the humanoid skeleton, the node reported by the game or searched, and the player's arrow
+// with its feedback (floating text, hit sound, debug notice, shot difficulty, experience).
+// Each beside the literal std::regex_match baseline in the same run; the program's ratio
+// table sets their medians side by side.
 
 #include <cstdio>
 #include <fstream>
@@ -13,31 +14,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Areas.h"
+#include "FloatingText.h"
 #include "HitNode.h"
 #include "PendingHits.h"
+#include "QuietFeedback.h"
 #include "REL/Relocation.h"
 #include "RegexBaseline.h"
 #include "Settings.h"
 #include "Tarsivel.h"
+#include "sim/Feedback.h"
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
-#include "support/Child.h"
-
-// The host's counter, which the kit finds among the program's symbols.
-extern "C"
-{
-	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceCounter(long long* count)
-	{
-		*count = sim::Game::Booted() ? sim::Game::Get().Clock() : 0;
-		return 1;
-	}
-	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
-	{
-		*frequency = sim::Game::Booted() ? sim::Game::Get().ClockFrequency() : 1;
-		return 1;
-	}
-}
+#include <utility>
 
 namespace
 {
@@ -47,6 +37,7 @@ namespace
 		RE::Actor* target{ nullptr };
 		sim::Strike reported;
 		sim::Strike searched;
+		sim::Strike player;  // the player's arrow, with the widget menu open
 	};
 
 	Scene& World()
@@ -63,13 +54,10 @@ namespace
 		return text.str();
 	}
 
-	void SetUpWorld(const std::filesystem::path& dir)
+	// The shipped settings, and the baseline's twins of their patterns. Read again before each
+	// benchmark: other areas' benchmarks load settings of their own in between.
+	void ShippedSettings()
 	{
-		auto& game = sim::Game::Boot();
-		game.WriteAddressData(dir);
-		REL::Module::reset();
-		REL::IDDatabase::reset();
-
 		Settings::Reset();
 		Settings::ErrorSink sink;
 		Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
@@ -78,7 +66,16 @@ namespace
 			std::exit(1);
 		}
 		baseline::Prepare();
+	}
+
+	void SetUpWorld()
+	{
+		auto& game = sim::Game::Get();
+		ShippedSettings();
 		Tarsivel::PerformanceFrequency = game.ClockFrequency();
+		Tarsivel::PrepareFloatingText(game.Version());
+		(void)sim::OpenMenu(sim::kWidgetMenu);
+		bench::QuietFeedback();
 
 		auto& scene = World();
 		auto* nord = sim::MakeRace("NordRace");
@@ -87,6 +84,8 @@ namespace
 			.position = { 0, -800, 0 }, .skeleton = true });
 		scene.target = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord),
 			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { boots, 1, sim::Worn::kWorn } } });
+		auto* player = sim::SetUpPlayer({ .base = sim::MakeNpc("Prisoner", nord), .name = "Prisoner",
+			.position = { 300, -1200, 0 }, .skeleton = true });
 
 		auto* head = sim::FindNode(scene.target->Get3D(), sim::Bone::kHead)->AsNode();
 		auto shot = sim::Shot::At(scene.shooter, scene.target, head->world.translate, head);
@@ -94,6 +93,12 @@ namespace
 		scene.reported = game.StrikeWith(shot);
 		shot.impacts.front().node = nullptr;
 		scene.searched = game.StrikeWith(shot);
+
+		auto playerShot = sim::Shot::At(player, scene.target, head->world.translate, head);
+		playerShot.ammo = shot.ammo;
+		playerShot.weapon = sim::MakeWeapon({ .editorID = "HuntingBow", .attackDamage = 8 });
+		playerShot.livingTime = 1.1F;
+		scene.player = game.StrikeWith(playerShot);
 	}
 
 	// One impact as the game delivers it: a fresh captured damage, the arrow stuck.
@@ -102,6 +107,7 @@ namespace
 	{
 		auto& scene = World();
 		auto* impact = strike.projectile->impacts.front();
+		ShippedSettings();
 		for (auto _ : state) {
 			Hooks::CapturedHitDamage = 10.0F;
 			strike.projectile->impactResult = RE::ImpactResult::kStick;
@@ -128,15 +134,29 @@ namespace
 	{
 		Impact(state, World().searched, [](auto* p, auto* t, auto* i) { benchmark::DoNotOptimize(baseline::OnProjectileImpact(p, t, i)); });
 	}
+	void Tarsivel_PlayerShooter(benchmark::State& state)
+	{
+		Impact(state, World().player, Tarsivel::OnProjectileImpact);
+	}
+	void Baseline_PlayerShooter(benchmark::State& state)
+	{
+		Impact(state, World().player, [](auto* p, auto* t, auto* i) { benchmark::DoNotOptimize(baseline::OnProjectileImpact(p, t, i)); });
+	}
 
 	// Repetitions are interleaved at random (see main), so a busy machine slows both sides alike.
 	// The part both sides share: the entry tests, the node, the feedback, without a rule.
 	void Tarsivel_ReportedNodeNoRules(benchmark::State& state)
 	{
-		std::vector<Settings::LocationRule> none;
-		std::swap(none, Settings::LocationRules);
-		Impact(state, World().reported, Tarsivel::OnProjectileImpact);
-		std::swap(none, Settings::LocationRules);
+		auto& scene = World();
+		auto* impact = scene.reported.projectile->impacts.front();
+		ShippedSettings();
+		Settings::LocationRules.clear();
+		for (auto _ : state) {
+			Hooks::CapturedHitDamage = 10.0F;
+			Tarsivel::OnProjectileImpact(scene.reported.projectile, scene.target, impact);
+			Hooks::ResetPendingHits();
+		}
+		state.SetItemsProcessed(state.iterations());
 	}
 
 	constexpr int kRepetitions = 15;
@@ -145,26 +165,16 @@ namespace
 	BENCHMARK(Tarsivel_ReportedNodeNoRules)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
 	BENCHMARK(Tarsivel_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
 	BENCHMARK(Baseline_SearchedNode)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
-
-	// Keeps the medians while printing as usual.
-	class MedianReporter : public benchmark::ConsoleReporter
-	{
-	public:
-		void ReportRuns(const std::vector<Run>& runs) override
-		{
-			for (const auto& run : runs)
-				if (run.aggregate_name == "median")
-					medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-			ConsoleReporter::ReportRuns(runs);
-		}
-		std::map<std::string, double> medians;
-	};
+	BENCHMARK(Tarsivel_PlayerShooter)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+	BENCHMARK(Baseline_PlayerShooter)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
 
 	// The two handlers must decide alike, or the timing compares different work.
 	bool SameDecisions()
 	{
 		bool same = true;
-		for (const auto* strike : { &World().reported, &World().searched }) {
+		const std::pair<const char*, const sim::Strike*> strikes[] = { { "reported node", &World().reported },
+			{ "searched node", &World().searched }, { "player shooter", &World().player } };
+		for (const auto& [what, strike] : strikes) {
 			auto* impact = strike->projectile->impacts.front();
 			Hooks::ResetPendingHits();
 			Hooks::CapturedHitDamage = 10.0F;
@@ -176,8 +186,8 @@ namespace
 			const float theirs = baseline::OnProjectileImpact(strike->projectile, World().target, impact);
 			const bool agree = ours.size() == 1 && ours.front().multiplier == theirs && damage == Hooks::CapturedHitDamage &&
 			                   Tarsivel::LocateHitNode(World().target, *impact) == baseline::LocateHitNode(World().target, *impact);
-			std::printf("%s node: multiplier %.3f (baseline %.3f), damage %.2f%s\n",
-				strike == &World().reported ? "reported" : "searched", ours.empty() ? 0.0 : double(ours.front().multiplier),
+			std::printf("%s: multiplier %.3f (baseline %.3f), damage %.2f%s\n", what,
+				ours.empty() ? 0.0 : double(ours.front().multiplier),
 				double(theirs), double(damage), agree ? "" : "  <- DIFFERENT");
 			same = same && agree;
 		}
@@ -186,33 +196,8 @@ namespace
 	}
 }
 
-int main(int argc, char** argv)
+bool bench::PrepareImpacts()
 {
-	std::vector<char*> args(argv, argv + argc);
-	char interleave[] = "--benchmark_enable_random_interleaving=true";
-	args.insert(args.begin() + 1, interleave);
-	int count = static_cast<int>(args.size());
-	benchmark::Initialize(&count, args.data());
-	support::TempDir dir;
-	support::ScopedCurrentPath cwd(dir.path());
-	SetUpWorld(dir.path());
-	if (!SameDecisions())
-		return 1;
-
-	MedianReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-
-	const auto& m = reporter.medians;
-	for (const auto* which : { "ReportedNode", "SearchedNode" }) {
-		const auto ours = m.find(std::string("Tarsivel_") + which);
-		const auto theirs = m.find(std::string("Baseline_") + which);
-		if (ours == m.end() || theirs == m.end())
-			continue;
-		std::printf("%s: median %.1f ns per impact, std::regex_match baseline %.1f ns: %.2fx faster\n", which,
-			ours->second, theirs->second, theirs->second / ours->second);
-	}
-	if (const auto shared = m.find("Tarsivel_ReportedNodeNoRules"); shared != m.end())
-		std::printf("of which without any rule (entry tests, reported node, feedback): %.1f ns\n", shared->second);
-	benchmark::Shutdown();
-	return 0;
+	SetUpWorld();
+	return SameDecisions();
 }

@@ -7,7 +7,7 @@
 #include <limits>
 #include <mutex>
 
-#include "AllocationCounter.h"
+#include "Allocations.h"
 #include "PendingHits.h"
 #include "SKSE/WinAPI.h"
 
@@ -86,4 +86,3 @@ namespace
 	BENCHMARK(CounterRead);
 }
 
-BENCHMARK_MAIN();

@@ -1,14 +1,13 @@
 // The whole hit-data hook in the simulated game: both handles resolved through the game's
 // lookup and released, then the same work as the bare hook, with 0 and 8 queued entries.
+// The actors join the program's one game; each run places its own.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <limits>
 #include <string>
 
-#include "AllocationCounter.h"
+#include "Allocations.h"
 #include "Hooks.h"
-#include "REL/Relocation.h"
 #include "sim/Game.h"
 #include "sim/World.h"
 
@@ -29,15 +28,8 @@ namespace
 
 	void HitDataHookWithLookups(benchmark::State& state)
 	{
-		// The kit reads the address data relative to the working directory, as the game's.
-		const auto previous = std::filesystem::current_path();
-		const auto dir = std::filesystem::temp_directory_path() / "tarsivel-hooks-bench";
-		std::filesystem::create_directories(dir);
-		std::filesystem::current_path(dir);
-		auto& game = sim::Game::Boot();
-		game.WriteAddressData(dir);
-		REL::Module::reset();
-		REL::IDDatabase::reset();
+		// The program's one game, booted before the first benchmark.
+		auto& game = sim::Game::Get();
 
 		auto* archer = PlaceActor("Archer");
 		auto* deer = PlaceActor("Deer");
@@ -63,11 +55,6 @@ namespace
 		state.counters["archer_refs"] = static_cast<double>(game.RefCount(archer));
 
 		Hooks::ResetPendingHits();
-		sim::Game::Shutdown();
-		REL::Module::reset();
-		REL::IDDatabase::reset();
-		std::filesystem::current_path(previous);
-		std::filesystem::remove_all(dir);
 	}
 	BENCHMARK(HitDataHookWithLookups)->Arg(0)->Arg(8);
 }

@@ -1,0 +1,190 @@
+// The ratio table: which runs make each figure, and how they are set side by side.
+
+#include "RatioTable.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace bench
+{
+	namespace
+	{
+		double Nanoseconds(double value, benchmark::TimeUnit unit)
+		{
+			switch (unit) {
+			case benchmark::kNanosecond:
+				return value;
+			case benchmark::kMicrosecond:
+				return value * 1e3;
+			case benchmark::kMillisecond:
+				return value * 1e6;
+			case benchmark::kSecond:
+				return value * 1e9;
+			}
+			return value;
+		}
+
+		std::string Time(double ns)
+		{
+			char text[32];
+			if (ns >= 1e6)
+				std::snprintf(text, sizeof text, "%.1f ms", ns / 1e6);
+			else if (ns >= 1e3)
+				std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+			else
+				std::snprintf(text, sizeof text, "%.1f ns", ns);
+			return text;
+		}
+
+		std::string Number(double value, const char* unit)
+		{
+			char text[32];
+			std::snprintf(text, sizeof text, "%.1f %s", value, unit);
+			return text;
+		}
+
+		std::string Ratio(double value, const char* unit)
+		{
+			char text[32];
+			std::snprintf(text, sizeof text, "%.2f%s", value, unit);
+			return text;
+		}
+
+		struct Line
+		{
+			std::string figure;
+			std::string ours;
+			std::string baseline;
+			std::string ratio;
+			std::string goal;
+			bool met{ true };
+		};
+
+		void PrintLines(const std::vector<Line>& lines)
+		{
+			std::printf("\n%-46s %12s %14s %18s  %s\n", "Tarsivel beside its baselines", "ours", "baseline", "ratio", "goal");
+			for (const auto& l : lines)
+				std::printf("%-46s %12s %14s %18s  %s%s\n", l.figure.c_str(), l.ours.c_str(), l.baseline.c_str(),
+					l.ratio.c_str(), l.goal.c_str(), l.met ? "" : "  <- missed");
+		}
+	}
+
+	void RatioTable::ReportRuns(const std::vector<Run>& runs)
+	{
+		for (const auto& run : runs) {
+			if (run.error_occurred)
+				continue;
+			const bool repeated = run.repetitions > 1;
+			if (repeated ? run.aggregate_name != "median" : run.run_type != Run::RT_Iteration)
+				continue;
+			auto key = run.run_name.function_name;
+			if (!run.run_name.args.empty())
+				key += "/" + run.run_name.args;
+			auto& result = _results[key];
+			result.nanoseconds = Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
+			for (const auto& [name, counter] : run.counters)
+				result.counters[name] = counter.value;
+		}
+		ConsoleReporter::ReportRuns(runs);
+	}
+
+	bool RatioTable::Print() const
+	{
+		std::vector<Line> lines;
+		bool complete = true;
+		const auto find = [&](const std::string& key) -> const Result* {
+			const auto it = _results.find(key);
+			if (it == _results.end()) {
+				complete = false;
+				return nullptr;
+			}
+			return &it->second;
+		};
+		const auto counter = [](const Result& r, const char* name) -> std::optional<double> {
+			const auto it = r.counters.find(name);
+			return it == r.counters.end() ? std::nullopt : std::optional<double>(it->second);
+		};
+
+		// Impact handling per arrow against the std::regex_match handler: an NPC's arrow at least
+		// 4x faster; the player's, whose feedback both handlers share, is reported.
+		struct Impact
+		{
+			const char* name;
+			const char* figure;
+			double goal;  // 0: reported
+		};
+		const Impact impacts[] = { { "ReportedNode", "impact, reported node", 4.0 },
+			{ "SearchedNode", "impact, searched node", 4.0 },
+			{ "PlayerShooter", "impact, player shooter with feedback", 0.0 } };
+		for (const auto& impact : impacts) {
+			const auto* ours = find(std::string("Tarsivel_") + impact.name);
+			const auto* theirs = find(std::string("Baseline_") + impact.name);
+			if (!ours || !theirs)
+				continue;
+			const double ratio = theirs->nanoseconds / ours->nanoseconds;
+			lines.push_back({ impact.figure, Time(ours->nanoseconds), Time(theirs->nanoseconds), Ratio(ratio, "x faster"),
+				impact.goal > 0.0 ? ">= 4x faster" : "reported", impact.goal == 0.0 || ratio >= impact.goal });
+		}
+		if (const auto* shared = find("Tarsivel_ReportedNodeNoRules"))
+			lines.push_back({ "  of which without any rule", Time(shared->nanoseconds), "-", "-", "reported", true });
+
+		// The hit-data hook beside one uncontended lock and unlock; it allocates nothing.
+		if (const auto* lock = find("UncontendedLockUnlock")) {
+			const std::pair<const char*, const char*> hooks[] = { { "HitDataHook/0", "hit-data hook, 0 queued" },
+				{ "HitDataHook/8", "hit-data hook, 8 queued" },
+				{ "HitDataHookWithLookups/0", "hit-data hook with handle look-ups, 0 q." },
+				{ "HitDataHookWithLookups/8", "hit-data hook with handle look-ups, 8 q." } };
+			for (const auto& [name, figure] : hooks) {
+				const auto* hook = find(name);
+				if (!hook)
+					continue;
+				const double allocations = counter(*hook, "allocations").value_or(-1.0);
+				lines.push_back({ figure, Time(hook->nanoseconds), "lock " + Time(lock->nanoseconds),
+					Ratio(hook->nanoseconds / lock->nanoseconds, "x the lock"), "no allocation",
+					allocations == 0.0 });
+			}
+		}
+
+		// The editor-ID map against std::unordered_map<std::uint32_t, std::string> over one table.
+		for (const char* forms : { "1000000", "2000000" }) {
+			const std::string size = forms[0] == '1' ? "1M" : "2M";
+			if (const auto* build = find(std::string("BM_FillEditorIDMap/") + forms)) {
+				const double faster = counter(*build, "x_faster").value_or(0.0);
+				lines.push_back({ "editor-ID map build, " + size + " forms", Time(build->nanoseconds),
+					Time(build->nanoseconds * faster), Ratio(faster, "x faster"), ">= 3x faster", faster >= 3.0 });
+				const double ours = counter(*build, "bytes_per_entry").value_or(0.0);
+				const double theirs = counter(*build, "baseline_bytes_per_entry").value_or(0.0);
+				const double ratio = theirs > 0.0 ? ours / theirs : 0.0;
+				lines.push_back({ "editor-ID map memory, " + size + " forms", Number(ours, "B/entry"),
+					Number(theirs, "B/entry"), Ratio(ratio, " of baseline"), "<= 0.5", theirs > 0.0 && ratio <= 0.5 });
+			}
+			if (const auto* lookup = find(std::string("BM_EditorIDOf/") + forms)) {
+				const double ours = counter(*lookup, "ns_per_lookup").value_or(0.0);
+				const double theirs = counter(*lookup, "baseline_ns_per_lookup").value_or(0.0);
+				const double faster = counter(*lookup, "x_faster").value_or(0.0);
+				lines.push_back({ "EditorIDOf, " + size + " forms", Time(ours), Time(theirs),
+					Ratio(faster, "x faster"), ">= 1x (no slower)", faster >= 1.0 });
+			}
+		}
+
+		// The settings load has no baseline: its time is the figure.
+		if (const auto* shipped = find("BM_LoadShippedIni"))
+			lines.push_back({ "settings load, shipped INI", Time(shipped->nanoseconds), "-", "-", "reported", true });
+		if (const auto* generated = find("BM_LoadGeneratedIni500"))
+			lines.push_back({ "settings load, 500 generated sections", Time(generated->nanoseconds), "-", "-", "reported", true });
+		if (const auto* patterns = find("BM_PatternMatchRules")) {
+			const auto* regex = find("BM_RegexMatchRules");
+			const double faster = counter(*patterns, "x_faster").value_or(0.0);
+			lines.push_back({ "rule patterns over node names", Time(patterns->nanoseconds),
+				regex ? Time(regex->nanoseconds) : "-", Ratio(faster, "x faster"), "reported", true });
+		}
+
+		PrintLines(lines);
+		if (!complete)
+			std::printf("(some figures were not run: a filter left their benchmarks out)\n");
+		bool met = true;
+		for (const auto& l : lines)
+			met = met && l.met;
+		return complete && met;
+	}
+}
