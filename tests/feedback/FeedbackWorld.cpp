@@ -51,52 +51,52 @@ namespace feedback
 
 	RE::PlayerCharacter* World::ThePlayer(RE::NiPoint3 position)
 	{
-		sim::ActorSpec spec;
-		spec.name = "Prisoner";
-		spec.position = position;
-		spec.skeleton = true;
-		return sim::SetUpPlayer(spec);
+		sim::ActorSpec desc;
+		desc.name = "Prisoner";
+		desc.position = position;
+		desc.skeleton = true;
+		return sim::SetUpPlayer(desc);
 	}
 
 	RE::Projectile* World::Strike(const sim::Shot& shot) { return _game->StrikeWith(shot).projectile; }
 
 	RE::TESObjectWEAP* MakeBow(const std::string& editorID, std::uint16_t attackDamage)
 	{
-		sim::WeaponSpec spec;
-		spec.editorID = editorID;
-		spec.attackDamage = attackDamage;
-		spec.skill = RE::ActorValue::kArchery;
-		return sim::MakeWeapon(spec);
+		sim::WeaponSpec desc;
+		desc.editorID = editorID;
+		desc.attackDamage = attackDamage;
+		desc.skill = RE::ActorValue::kArchery;
+		return sim::MakeWeapon(desc);
 	}
 
 	RE::TESAmmo* MakeArrow(const std::string& editorID)
 	{
-		sim::AmmoSpec spec;
-		spec.editorID = editorID;
-		return sim::MakeAmmo(spec);
+		sim::AmmoSpec desc;
+		desc.editorID = editorID;
+		return sim::MakeAmmo(desc);
 	}
 
 	RE::EffectSetting* MakeEffect(const std::string& editorID, RE::EffectSetting::Archetype archetype)
 	{
-		sim::MagicEffectSpec spec;
-		spec.editorID = editorID;
-		spec.archetype = archetype;
-		return sim::MakeMagicEffect(spec);
+		sim::MagicEffectSpec desc;
+		desc.editorID = editorID;
+		desc.archetype = archetype;
+		return sim::MakeMagicEffect(desc);
 	}
 
 	RE::MagicItem* MakeMagic(RE::FormType type, const std::string& editorID, const std::string& name,
 		const std::vector<RE::EffectSetting*>& effects)
 	{
-		sim::MagicItemSpec spec;
-		spec.type = type;
-		spec.editorID = editorID;
-		spec.name = name;
+		sim::MagicItemSpec desc;
+		desc.type = type;
+		desc.editorID = editorID;
+		desc.name = name;
 		for (auto* base : effects) {
 			sim::EffectSpec effect;
 			effect.baseEffect = base;
-			spec.effects.push_back(effect);
+			desc.effects.push_back(effect);
 		}
-		return sim::MakeMagicItem(spec);
+		return sim::MakeMagicItem(desc);
 	}
 
 	RE::BGSPerk* MakePerk(const std::string& editorID, std::uint16_t function, void* param1)
@@ -104,10 +104,10 @@ namespace feedback
 		sim::ConditionSpec condition;
 		condition.function = function;
 		condition.param1 = param1;
-		sim::PerkSpec spec;
-		spec.editorID = editorID;
-		spec.conditions.push_back(condition);
-		return sim::MakePerk(spec);
+		sim::PerkSpec desc;
+		desc.editorID = editorID;
+		desc.conditions.push_back(condition);
+		return sim::MakePerk(desc);
 	}
 
 	std::vector<sim::Value> OnlyInvokeArgs()

@@ -34,14 +34,14 @@ namespace
 	protected:
 		float Difficulty(const Flight& f)
 		{
-			sim::ActorSpec spec;
-			spec.position = { 0, 1000, 0 };
-			spec.velocity = f.targetVelocity;
-			spec.flyState = f.fly;
-			spec.controller = f.controller;
-			spec.halfExtents = f.halfExtents;
-			spec.skeleton = true;
-			auto* target = sim::PlaceActor(spec);
+			sim::ActorSpec desc;
+			desc.position = { 0, 1000, 0 };
+			desc.velocity = f.targetVelocity;
+			desc.flyState = f.fly;
+			desc.controller = f.controller;
+			desc.halfExtents = f.halfExtents;
+			desc.skeleton = true;
+			auto* target = sim::PlaceActor(desc);
 			auto shot = sim::Shot::At(nullptr, target, { 0, 1000, 100 });
 			shot.livingTime = f.time;
 			shot.distanceMoved = f.distance;

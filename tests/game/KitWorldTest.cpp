@@ -21,15 +21,15 @@ namespace
 		base.race = race;
 		base.female = true;
 		auto* npc = sim::MakeNpc(base);
-		sim::ActorSpec spec;
-		spec.base = npc;
-		spec.position = { 10, 20, 30 };
-		spec.velocity = { 100, 0, 0 };
-		spec.health = 250.0F;
-		spec.flyState = RE::Actor::FlyState::kCruising;
-		spec.halfExtents = { 25, 25, 70 };
-		spec.skeleton = true;
-		auto* actor = sim::PlaceActor(spec);
+		sim::ActorSpec desc;
+		desc.base = npc;
+		desc.position = { 10, 20, 30 };
+		desc.velocity = { 100, 0, 0 };
+		desc.health = 250.0F;
+		desc.flyState = RE::Actor::FlyState::kCruising;
+		desc.halfExtents = { 25, 25, 70 };
+		desc.skeleton = true;
+		auto* actor = sim::PlaceActor(desc);
 		auto* other = sim::PlaceActor(sim::ActorSpec{});
 
 		EXPECT_FALSE(actor->IsDead());
@@ -84,10 +84,10 @@ namespace
 		auto* fire = sim::MakeMagicEffect(sim::MagicEffectSpec{ "FireDamage", "Fire", RE::EffectSetting::Archetype::kValueModifier,
 			RE::EffectSetting::kPowerAffectsMagnitude, { sim::MakeKeyword("MagicDamageFire") }, 0 });
 		auto* shooter = sim::PlaceActor(sim::ActorSpec{});
-		sim::ActorSpec spec;
-		spec.inventory = { { helmet, 1, sim::Worn::kWorn }, { boots, 2, sim::Worn::kNo }, { shield, 1, sim::Worn::kWornLeft } };
-		spec.effects = { { fire, shooter, 0.0F, 15.0F, 5.0F, false }, { fire, nullptr, 2.5F, 1.0F, 1.0F, true } };
-		auto* actor = sim::PlaceActor(spec);
+		sim::ActorSpec desc;
+		desc.inventory = { { helmet, 1, sim::Worn::kWorn }, { boots, 2, sim::Worn::kNo }, { shield, 1, sim::Worn::kWornLeft } };
+		desc.effects = { { fire, shooter, 0.0F, 15.0F, 5.0F, false }, { fire, nullptr, 2.5F, 1.0F, 1.0F, true } };
+		auto* actor = sim::PlaceActor(desc);
 
 		std::vector<std::pair<RE::TESBoundObject*, bool>> seen;
 		actor->ForEachInventoryEntry([&](const RE::InventoryEntryData& entry) { seen.emplace_back(entry.object, entry.IsWorn()); });
@@ -149,28 +149,28 @@ namespace
 		auto* nord = sim::MakeRace("NordRace", { keyword });
 		auto* elf = sim::MakeRace("HighElfRace");
 		auto* subject = sim::PlaceActor([&] {
-			sim::ActorSpec spec;
-			spec.base = sim::MakeNpc("Archer", nord);
-			spec.health = 80.0F;
-			return spec;
+			sim::ActorSpec desc;
+			desc.base = sim::MakeNpc("Archer", nord);
+			desc.health = 80.0F;
+			return desc;
 		}());
 		auto* target = sim::PlaceActor([&] {
-			sim::ActorSpec spec;
-			spec.base = sim::MakeNpc("Mage", elf);
-			return spec;
+			sim::ActorSpec desc;
+			desc.base = sim::MakeNpc("Mage", elf);
+			return desc;
 		}());
 		sim::SetLineOfSight(subject, target, false);
 
 		const auto item = [](std::uint16_t function, void* param, Op op, float value, RunOn on = RunOn::kSubject,
 							  std::uint8_t flags = 0) {
-			sim::ConditionSpec spec;
-			spec.function = function;
-			spec.param1 = param;
-			spec.opCode = op;
-			spec.comparisonValue = value;
-			spec.runOn = on;
-			spec.flags = flags;
-			return spec;
+			sim::ConditionSpec desc;
+			desc.function = function;
+			desc.param1 = param;
+			desc.opCode = op;
+			desc.comparisonValue = value;
+			desc.runOn = on;
+			desc.flags = flags;
+			return desc;
 		};
 		auto* health = reinterpret_cast<void*>(static_cast<std::intptr_t>(RE::ActorValue::kHealth));
 		const std::uint8_t orNext = RE::CONDITION_ITEM_DATA::kOr;

@@ -70,10 +70,10 @@ namespace
 
 	RE::Actor* PlaceActor(const char* name, RE::NiPoint3 position = {})
 	{
-		sim::ActorSpec spec;
-		spec.name = name;
-		spec.position = position;
-		return sim::PlaceActor(spec);
+		sim::ActorSpec desc;
+		desc.name = name;
+		desc.position = position;
+		return sim::PlaceActor(desc);
 	}
 
 	const REL::RuntimeSelector& SelectorOf(Site site)

@@ -95,12 +95,12 @@ namespace
 			sim::NpcSpec base;
 			base.editorID = name + "Base";
 			base.name = name;
-			sim::ActorSpec spec;
-			spec.base = sim::MakeNpc(base);
-			spec.name = name;
-			spec.position = position;
-			spec.skeleton = true;
-			return sim::PlaceActor(spec);
+			sim::ActorSpec desc;
+			desc.base = sim::MakeNpc(base);
+			desc.name = name;
+			desc.position = position;
+			desc.skeleton = true;
+			return sim::PlaceActor(desc);
 		}
 
 		sim::Game& Game() { return *_game; }

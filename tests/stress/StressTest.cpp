@@ -152,16 +152,16 @@ namespace
 
 		RE::Actor* Place(const std::string& name, RE::NiPoint3 position)
 		{
-			sim::ActorSpec spec;
+			sim::ActorSpec desc;
 			sim::NpcSpec base;
 			base.editorID = name + "Base";
 			base.name = name;
-			spec.base = sim::MakeNpc(base);
-			spec.name = name;
-			spec.position = position;
-			spec.health = kHealth;
-			spec.skeleton = true;
-			return sim::PlaceActor(spec);
+			desc.base = sim::MakeNpc(base);
+			desc.name = name;
+			desc.position = position;
+			desc.health = kHealth;
+			desc.skeleton = true;
+			return sim::PlaceActor(desc);
 		}
 
 		// Every arrow of the run, [worker][round][k], built on the unpatched game. Each impact

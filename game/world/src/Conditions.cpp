@@ -99,16 +99,16 @@ namespace sim
 	{
 		RE::TESCondition list;
 		RE::TESConditionItem** link = &list.head;
-		for (const auto& spec : items) {
+		for (const auto& desc : items) {
 			auto* item = S().arena.New<RE::TESConditionItem>();
-			item->data.function = spec.function;
-			item->data.params[0] = spec.param1;
-			item->data.params[1] = spec.param2;
-			item->data.opCode = spec.opCode;
-			item->data.comparisonValue = spec.comparisonValue;
-			item->data.object = spec.runOn;
-			item->data.flags = spec.flags;
-			item->data.runOnRef = spec.runOnRef;
+			item->data.function = desc.function;
+			item->data.params[0] = desc.param1;
+			item->data.params[1] = desc.param2;
+			item->data.opCode = desc.opCode;
+			item->data.comparisonValue = desc.comparisonValue;
+			item->data.object = desc.runOn;
+			item->data.flags = desc.flags;
+			item->data.runOnRef = desc.runOnRef;
 			*link = item;
 			link = &item->next;
 		}

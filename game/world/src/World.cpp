@@ -69,31 +69,31 @@ namespace sim
 			}
 		}
 
-		void ApplySpec(RE::Actor* actor, const ActorSpec& spec)
+		void ApplySpec(RE::Actor* actor, const ActorSpec& desc)
 		{
 			auto& s = S();
 			auto& info = InfoOf(actor);
-			actor->baseObject = spec.base ? spec.base : MakeNpc(NpcSpec{});
-			actor->position = spec.position;
-			info.velocity = spec.velocity;
-			info.dead = spec.dead;
-			info.baseValues[static_cast<std::int32_t>(RE::ActorValue::kHealth)] = spec.health;
-			info.health = spec.health;
-			info.hasDisplayName = !spec.name.empty();
-			info.displayName = spec.name;
-			actor->actorState1 = (actor->actorState1 & ~0x1C0000U) | (static_cast<std::uint32_t>(spec.flyState) << 18);
+			actor->baseObject = desc.base ? desc.base : MakeNpc(NpcSpec{});
+			actor->position = desc.position;
+			info.velocity = desc.velocity;
+			info.dead = desc.dead;
+			info.baseValues[static_cast<std::int32_t>(RE::ActorValue::kHealth)] = desc.health;
+			info.health = desc.health;
+			info.hasDisplayName = !desc.name.empty();
+			info.displayName = desc.name;
+			actor->actorState1 = (actor->actorState1 & ~0x1C0000U) | (static_cast<std::uint32_t>(desc.flyState) << 18);
 			actor->charController = nullptr;
-			if (spec.controller) {
+			if (desc.controller) {
 				actor->charController = s.arena.New<RE::bhkCharacterController>();
-				actor->charController->collisionBoundExtents = spec.halfExtents;
+				actor->charController->collisionBoundExtents = desc.halfExtents;
 			}
-			info.root3D = spec.skeleton ? BuildHumanoid(spec.position) : spec.root3D;
+			info.root3D = desc.skeleton ? BuildHumanoid(desc.position) : desc.root3D;
 			actor->inventory = s.arena.New<RE::InventoryChanges>();
 			actor->inventory->entryList = s.arena.New<RE::BSSimpleList<RE::InventoryEntryData*>>();
-			for (const auto& item : spec.inventory)
+			for (const auto& item : desc.inventory)
 				AddInventory(actor, item);
 			actor->activeEffects = s.arena.New<RE::BSSimpleList<RE::ActiveEffect*>>();
-			for (const auto& effect : spec.effects)
+			for (const auto& effect : desc.effects)
 				AddActiveEffect(actor, effect);
 		}
 	}
@@ -140,9 +140,9 @@ namespace sim
 		state.player = player;
 		NpcSpec base;
 		base.name = "Prisoner";
-		ActorSpec spec;
-		spec.base = MakeNpc(base);
-		ApplySpec(player, spec);
+		ActorSpec desc;
+		desc.base = MakeNpc(base);
+		ApplySpec(player, desc);
 		WriteGlobal(state, Global::kPlayer, player);
 	}
 
@@ -153,86 +153,86 @@ namespace sim
 		return keyword;
 	}
 
-	RE::TESRace* MakeRace(const RaceSpec& spec)
+	RE::TESRace* MakeRace(const RaceSpec& desc)
 	{
-		auto* race = NewForm<RE::TESRace>(RE::FormType::Race, spec.formID, spec.editorID);
-		SetString(race->formEditorID, spec.editorID);
-		SetString(race->name.fullName, spec.name);
-		race->keywordForm = Keywords(spec.keywords);
+		auto* race = NewForm<RE::TESRace>(RE::FormType::Race, desc.formID, desc.editorID);
+		SetString(race->formEditorID, desc.editorID);
+		SetString(race->name.fullName, desc.name);
+		race->keywordForm = Keywords(desc.keywords);
 		return race;
 	}
 
-	RE::TESNPC* MakeNpc(const NpcSpec& spec)
+	RE::TESNPC* MakeNpc(const NpcSpec& desc)
 	{
-		auto* npc = NewForm<RE::TESNPC>(RE::FormType::NPC, spec.formID, spec.editorID);
-		SetString(npc->name.fullName, spec.name);
-		npc->keywordForm = Keywords(spec.keywords);
-		npc->race = spec.race;
-		npc->actorBaseFlags = spec.female ? std::uint32_t{ RE::TESNPC::kFemale } : 0U;
-		npc->faceNPC = spec.faceTemplate;
+		auto* npc = NewForm<RE::TESNPC>(RE::FormType::NPC, desc.formID, desc.editorID);
+		SetString(npc->name.fullName, desc.name);
+		npc->keywordForm = Keywords(desc.keywords);
+		npc->race = desc.race;
+		npc->actorBaseFlags = desc.female ? std::uint32_t{ RE::TESNPC::kFemale } : 0U;
+		npc->faceNPC = desc.faceTemplate;
 		return npc;
 	}
 
-	RE::TESObjectARMO* MakeArmor(const ItemSpec& spec)
+	RE::TESObjectARMO* MakeArmor(const ItemSpec& desc)
 	{
-		auto* armor = NewForm<RE::TESObjectARMO>(RE::FormType::Armor, spec.formID, spec.editorID);
-		SetString(armor->name.fullName, spec.name);
-		armor->keywordForm = Keywords(spec.keywords);
+		auto* armor = NewForm<RE::TESObjectARMO>(RE::FormType::Armor, desc.formID, desc.editorID);
+		SetString(armor->name.fullName, desc.name);
+		armor->keywordForm = Keywords(desc.keywords);
 		return armor;
 	}
 
-	RE::TESObjectWEAP* MakeWeapon(const WeaponSpec& spec)
+	RE::TESObjectWEAP* MakeWeapon(const WeaponSpec& desc)
 	{
-		auto* weapon = NewForm<RE::TESObjectWEAP>(RE::FormType::Weapon, spec.formID, spec.editorID);
-		SetString(weapon->name.fullName, spec.name);
-		weapon->keywordForm = Keywords(spec.keywords);
-		weapon->attackDamage = spec.attackDamage;
-		weapon->skill = spec.skill;
+		auto* weapon = NewForm<RE::TESObjectWEAP>(RE::FormType::Weapon, desc.formID, desc.editorID);
+		SetString(weapon->name.fullName, desc.name);
+		weapon->keywordForm = Keywords(desc.keywords);
+		weapon->attackDamage = desc.attackDamage;
+		weapon->skill = desc.skill;
 		return weapon;
 	}
 
-	RE::TESAmmo* MakeAmmo(const AmmoSpec& spec)
+	RE::TESAmmo* MakeAmmo(const AmmoSpec& desc)
 	{
-		auto* ammo = NewForm<RE::TESAmmo>(RE::FormType::Ammo, spec.formID, spec.editorID);
-		SetString(ammo->name.fullName, spec.name);
-		ammo->keywordForm = Keywords(spec.keywords);
-		ammo->flags = spec.bolt ? 0U : std::uint32_t{ RE::TESAmmo::kNonBolt };
+		auto* ammo = NewForm<RE::TESAmmo>(RE::FormType::Ammo, desc.formID, desc.editorID);
+		SetString(ammo->name.fullName, desc.name);
+		ammo->keywordForm = Keywords(desc.keywords);
+		ammo->flags = desc.bolt ? 0U : std::uint32_t{ RE::TESAmmo::kNonBolt };
 		return ammo;
 	}
 
-	RE::EffectSetting* MakeMagicEffect(const MagicEffectSpec& spec)
+	RE::EffectSetting* MakeMagicEffect(const MagicEffectSpec& desc)
 	{
-		auto* effect = NewForm<RE::EffectSetting>(RE::FormType::MagicEffect, spec.formID, spec.editorID);
-		SetString(effect->name.fullName, spec.name);
-		effect->keywordForm = Keywords(spec.keywords);
-		effect->archetype = spec.archetype;
-		effect->flags = spec.flags;
+		auto* effect = NewForm<RE::EffectSetting>(RE::FormType::MagicEffect, desc.formID, desc.editorID);
+		SetString(effect->name.fullName, desc.name);
+		effect->keywordForm = Keywords(desc.keywords);
+		effect->archetype = desc.archetype;
+		effect->flags = desc.flags;
 		return effect;
 	}
 
-	RE::MagicItem* MakeMagicItem(const MagicItemSpec& spec)
+	RE::MagicItem* MakeMagicItem(const MagicItemSpec& desc)
 	{
-		auto* item = NewForm<RE::MagicItem>(spec.type, spec.formID, spec.editorID);
-		SetString(item->name.fullName, spec.name);
+		auto* item = NewForm<RE::MagicItem>(desc.type, desc.formID, desc.editorID);
+		SetString(item->name.fullName, desc.name);
 		auto& arena = S().arena;
-		item->effects.data = arena.NewArray<RE::Effect*>(spec.effects.size());
-		item->effects.capacity = item->effects.size = static_cast<std::uint32_t>(spec.effects.size());
-		for (std::size_t i = 0; i < spec.effects.size(); ++i) {
+		item->effects.data = arena.NewArray<RE::Effect*>(desc.effects.size());
+		item->effects.capacity = item->effects.size = static_cast<std::uint32_t>(desc.effects.size());
+		for (std::size_t i = 0; i < desc.effects.size(); ++i) {
 			auto* effect = arena.New<RE::Effect>();
-			effect->baseEffect = spec.effects[i].baseEffect;
-			effect->magnitude = spec.effects[i].magnitude;
-			effect->duration = spec.effects[i].duration;
-			effect->area = spec.effects[i].area;
+			effect->baseEffect = desc.effects[i].baseEffect;
+			effect->magnitude = desc.effects[i].magnitude;
+			effect->duration = desc.effects[i].duration;
+			effect->area = desc.effects[i].area;
 			item->effects.data[i] = effect;
 		}
 		return item;
 	}
 
-	RE::BGSPerk* MakePerk(const PerkSpec& spec)
+	RE::BGSPerk* MakePerk(const PerkSpec& desc)
 	{
-		auto* perk = NewForm<RE::BGSPerk>(RE::FormType::Perk, spec.formID, spec.editorID);
-		SetString(perk->name.fullName, spec.name);
-		perk->perkConditions = MakeConditions(spec.conditions);
+		auto* perk = NewForm<RE::BGSPerk>(RE::FormType::Perk, desc.formID, desc.editorID);
+		SetString(perk->name.fullName, desc.name);
+		perk->perkConditions = MakeConditions(desc.conditions);
 		return perk;
 	}
 
@@ -255,48 +255,48 @@ namespace sim
 
 	RE::TESRace* MakeRace(const std::string& editorID, std::vector<RE::BGSKeyword*> keywords)
 	{
-		RaceSpec spec;
-		spec.editorID = editorID;
-		spec.keywords = std::move(keywords);
-		return MakeRace(spec);
+		RaceSpec desc;
+		desc.editorID = editorID;
+		desc.keywords = std::move(keywords);
+		return MakeRace(desc);
 	}
 
 	RE::TESNPC* MakeNpc(const std::string& editorID, RE::TESRace* race, bool female,
 		std::vector<RE::BGSKeyword*> keywords)
 	{
-		NpcSpec spec;
-		spec.editorID = editorID;
-		spec.name = editorID;
-		spec.race = race;
-		spec.female = female;
-		spec.keywords = std::move(keywords);
-		return MakeNpc(spec);
+		NpcSpec desc;
+		desc.editorID = editorID;
+		desc.name = editorID;
+		desc.race = race;
+		desc.female = female;
+		desc.keywords = std::move(keywords);
+		return MakeNpc(desc);
 	}
 
 	RE::Actor* PlaceHumanoid(RE::TESNPC* base, RE::NiPoint3 position, float health)
 	{
-		ActorSpec spec;
-		spec.base = base;
-		spec.position = position;
-		spec.health = health;
-		spec.skeleton = true;
-		return PlaceActor(spec);
+		ActorSpec desc;
+		desc.base = base;
+		desc.position = position;
+		desc.health = health;
+		desc.skeleton = true;
+		return PlaceActor(desc);
 	}
 
-	RE::Actor* PlaceActor(const ActorSpec& spec)
+	RE::Actor* PlaceActor(const ActorSpec& desc)
 	{
 		auto& s = S();
 		auto* actor = s.arena.New<RE::Actor>();
-		RegisterForm(s, actor, RE::FormType::ActorCharacter, spec.formID, {});
+		RegisterForm(s, actor, RE::FormType::ActorCharacter, desc.formID, {});
 		RegisterReference(s, actor);
-		ApplySpec(actor, spec);
+		ApplySpec(actor, desc);
 		return actor;
 	}
 
-	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& spec)
+	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& desc)
 	{
 		auto* player = S().player;
-		ApplySpec(player, spec);
+		ApplySpec(player, desc);
 		return player;
 	}
 
@@ -333,18 +333,18 @@ namespace sim
 		Append(*actor->inventory->entryList, entry);
 	}
 
-	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& spec)
+	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& desc)
 	{
 		auto& arena = S().arena;
 		auto* effect = arena.New<RE::ActiveEffect>();
-		effect->caster = spec.caster ? spec.caster->GetHandle() : RE::ActorHandle{};
+		effect->caster = desc.caster ? desc.caster->GetHandle() : RE::ActorHandle{};
 		effect->effect = arena.New<RE::Effect>();
-		effect->effect->baseEffect = spec.baseEffect;
-		effect->effect->magnitude = spec.magnitude;
-		effect->elapsedSeconds = spec.elapsedSeconds;
-		effect->magnitude = spec.magnitude;
-		effect->duration = spec.duration;
-		effect->flags = spec.inactive ? std::uint32_t{ RE::ActiveEffect::kInactive } : 0U;
+		effect->effect->baseEffect = desc.baseEffect;
+		effect->effect->magnitude = desc.magnitude;
+		effect->elapsedSeconds = desc.elapsedSeconds;
+		effect->magnitude = desc.magnitude;
+		effect->duration = desc.duration;
+		effect->flags = desc.inactive ? std::uint32_t{ RE::ActiveEffect::kInactive } : 0U;
 		Append(*actor->activeEffects, effect);
 		return effect;
 	}

@@ -29,7 +29,7 @@ namespace sim
 		std::vector<RE::BGSKeyword*> keywords;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::TESRace* MakeRace(const RaceSpec& spec);
+	[[nodiscard]] RE::TESRace* MakeRace(const RaceSpec& desc);
 	[[nodiscard]] RE::TESRace* MakeRace(const std::string& editorID, std::vector<RE::BGSKeyword*> keywords = {});
 
 	struct NpcSpec
@@ -42,7 +42,7 @@ namespace sim
 		RE::TESNPC* faceTemplate{ nullptr };
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::TESNPC* MakeNpc(const NpcSpec& spec);
+	[[nodiscard]] RE::TESNPC* MakeNpc(const NpcSpec& desc);
 	// Named after its editor ID.
 	[[nodiscard]] RE::TESNPC* MakeNpc(const std::string& editorID, RE::TESRace* race = nullptr, bool female = false,
 		std::vector<RE::BGSKeyword*> keywords = {});
@@ -54,7 +54,7 @@ namespace sim
 		std::vector<RE::BGSKeyword*> keywords;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::TESObjectARMO* MakeArmor(const ItemSpec& spec);
+	[[nodiscard]] RE::TESObjectARMO* MakeArmor(const ItemSpec& desc);
 
 	struct WeaponSpec
 	{
@@ -65,7 +65,7 @@ namespace sim
 		RE::ActorValue skill{ RE::ActorValue::kArchery };
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::TESObjectWEAP* MakeWeapon(const WeaponSpec& spec);
+	[[nodiscard]] RE::TESObjectWEAP* MakeWeapon(const WeaponSpec& desc);
 
 	struct AmmoSpec
 	{
@@ -75,7 +75,7 @@ namespace sim
 		bool bolt{ false };  // arrows carry flag 4, bolts do not
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::TESAmmo* MakeAmmo(const AmmoSpec& spec);
+	[[nodiscard]] RE::TESAmmo* MakeAmmo(const AmmoSpec& desc);
 
 	struct MagicEffectSpec
 	{
@@ -86,7 +86,7 @@ namespace sim
 		std::vector<RE::BGSKeyword*> keywords;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::EffectSetting* MakeMagicEffect(const MagicEffectSpec& spec);
+	[[nodiscard]] RE::EffectSetting* MakeMagicEffect(const MagicEffectSpec& desc);
 
 	struct EffectSpec
 	{
@@ -103,7 +103,7 @@ namespace sim
 		std::vector<EffectSpec> effects;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::MagicItem* MakeMagicItem(const MagicItemSpec& spec);
+	[[nodiscard]] RE::MagicItem* MakeMagicItem(const MagicItemSpec& desc);
 
 	// One item of a condition list, as a record.
 	struct ConditionSpec
@@ -137,7 +137,7 @@ namespace sim
 		std::vector<ConditionSpec> conditions;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::BGSPerk* MakePerk(const PerkSpec& spec);
+	[[nodiscard]] RE::BGSPerk* MakePerk(const PerkSpec& desc);
 
 	[[nodiscard]] RE::BGSImpactData* MakeImpact(const std::string& editorID, const std::string& model = {},
 		std::uint32_t formID = 0);
@@ -185,17 +185,17 @@ namespace sim
 		std::vector<ActiveEffectSpec> effects;
 		std::uint32_t formID{ 0 };
 	};
-	[[nodiscard]] RE::Actor* PlaceActor(const ActorSpec& spec);
+	[[nodiscard]] RE::Actor* PlaceActor(const ActorSpec& desc);
 	// An actor with the humanoid skeleton at `position`.
 	[[nodiscard]] RE::Actor* PlaceHumanoid(RE::TESNPC* base, RE::NiPoint3 position, float health = 100.0F);
 	// The player (form ID 0x14) exists from Boot; this sets it up from the record. Returns it.
-	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& spec);
+	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& desc);
 	[[nodiscard]] RE::PlayerCharacter* Player();
 	// A placed reference that is not an actor (form type 61).
 	[[nodiscard]] RE::TESObjectREFR* PlaceObject(RE::TESBoundObject* base, RE::NiPoint3 position);
 
 	void AddInventory(RE::Actor* actor, const InventoryItem& item);
-	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& spec);
+	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& desc);
 	void SetDead(RE::TESObjectREFR* reference, bool dead);
 	void SetVelocity(RE::TESObjectREFR* reference, RE::NiPoint3 velocity);
 	void Set3D(RE::TESObjectREFR* reference, RE::NiAVObject* root);
