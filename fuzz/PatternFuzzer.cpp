@@ -81,19 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	}
 
 	// From a terminated copy: the library's scanner may read one past the end. libstdc++'s
-	// polynomial mode answers as its backtracking matcher does, without its exponential time;
-	// it refuses back-references, which take the backtracking matcher.
+	// polynomial mode answers as its backtracking matcher does, without its exponential time.
 	std::regex engine;
 	try {
-		try {
-			engine.assign(std::string(text), std::regex::ECMAScript | std::regex_constants::__polynomial);
-		} catch (const std::regex_error& e) {
-			if (e.code() != std::regex_constants::error_complexity)
-				throw;
-			engine.assign(std::string(text), std::regex::ECMAScript);
-		}
+		engine.assign(std::string(text), std::regex::ECMAScript | std::regex_constants::__polynomial);
 	} catch (const std::regex_error& e) {
-		fuzz::Fail("CreateRegex accepted a pattern std::regex rejects", e.what());
+		if (e.code() != std::regex_constants::error_complexity)
+			fuzz::Fail("CreateRegex accepted a pattern std::regex rejects", e.what());
+		// Polynomial mode refuses back-references, and so the pattern matcher leaves them to
+		// libstdc++'s backtracking matcher, which has no bound on its work (MSVC's has one):
+		// (a)\1b******* against aab******* takes 0.7 s, each further '*' some 18 times more.
+		// Compiled and checked above, but not matched here.
+		return 0;
 	}
 	Compare(pattern, &engine, subject);
 	Compare(pattern, &engine, {});
