@@ -21,9 +21,9 @@ namespace
 
 	RE::Actor* PlaceActor(const char* name)
 	{
-		sim::ActorSpec spec;
-		spec.name = name;
-		return sim::PlaceActor(spec);
+		sim::ActorSpec desc;
+		desc.name = name;
+		return sim::PlaceActor(desc);
 	}
 
 	void HitDataHookWithLookups(benchmark::State& state)
