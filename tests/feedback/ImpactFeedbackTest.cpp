@@ -8,17 +8,10 @@
 #include "Hooks.h"
 #include "PerkConditions.h"
 #include "Tarsivel.h"
+#include "support/Child.h"
 
 namespace
 {
-	std::string ReadText(const char* path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream out;
-		out << in.rdbuf();
-		return out.str();
-	}
-
 	class ImpactFeedback : public feedback::World
 	{
 	protected:
@@ -26,7 +19,7 @@ namespace
 		{
 			World::SetUp();
 			Settings::ErrorSink sink;
-			Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+			Settings::Parse(support::ReadFile(TARSIVEL_SHIPPED_INI), sink);
 			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
 
 			player = ThePlayer({ 0, 0, 0 });

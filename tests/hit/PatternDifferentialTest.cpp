@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "HitWorld.h"
+#include "support/Child.h"
 
 namespace
 {
-	std::string ReadText(const char* path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
-
 	void AddPatterns(std::vector<Settings::Pattern>& out, const Settings::ActorConditions& conditions)
 	{
 		out.push_back(conditions.EditorID);
@@ -87,7 +80,7 @@ namespace
 	TEST_F(PatternDifferential, MatchesAsStdRegexMatchDoes)
 	{
 		Settings::ErrorSink sink;
-		Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+		Settings::Parse(support::ReadFile(TARSIVEL_SHIPPED_INI), sink);
 		ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
 		ASSERT_FALSE(Settings::LocationRules.empty()) << "the shipped INI holds rules";
 

@@ -39,14 +39,6 @@ namespace
 	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
 	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
 
-	std::string ReadText(const char* path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		std::ostringstream out;
-		out << in.rdbuf();
-		return out.str();
-	}
-
 	struct ArrowCase
 	{
 		const char* node;
@@ -71,7 +63,7 @@ namespace
 
 			Settings::Reset();
 			Settings::ErrorSink sink;
-			Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+			Settings::Parse(support::ReadFile(TARSIVEL_SHIPPED_INI), sink);
 			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
 			Tarsivel::PrepareFloatingText(GetParam());
 			Tarsivel::PerformanceFrequency = _game->ClockFrequency();
