@@ -89,6 +89,19 @@ namespace REL
 		return ID{ Module::get().version() > kRuntime1597 ? ae : se };
 	}
 
+	// An address-library entry in both runtime columns: the 1.5.97 id and the id of newer
+	// runtimes (AE ids hold from 1.6.x into 1.7.x). Ids live in one table, RE/Offsets.h.
+	struct IDPair
+	{
+		std::uint64_t se{ 0 };
+		std::uint64_t ae{ 0 };
+
+		[[nodiscard]] constexpr std::uint64_t Select(const GameVersion& version) const noexcept
+		{
+			return version > kRuntime1597 ? ae : se;
+		}
+	};
+
 	// The address of entry `Id`, looked up once per generation: game calls on hot paths
 	// should not pay for a search of the address data each time.
 	template <std::uint64_t Id>
@@ -100,6 +113,20 @@ namespace REL
 		const auto now = Generation();
 		if (generation.load(std::memory_order_acquire) != now) {
 			address.store(ID{ Id }.address(), std::memory_order_relaxed);
+			generation.store(now, std::memory_order_release);
+		}
+		return address.load(std::memory_order_relaxed);
+	}
+
+	// The same for an entry given in both columns: the running version picks the id.
+	template <IDPair Id>
+	[[nodiscard]] std::uintptr_t CachedAddress()
+	{
+		static std::atomic<std::uint64_t> generation{ 0 };
+		static std::atomic<std::uintptr_t> address{ 0 };
+		const auto now = Generation();
+		if (generation.load(std::memory_order_acquire) != now) {
+			address.store(ID{ Id.Select(Module::get().version()) }.address(), std::memory_order_relaxed);
 			generation.store(now, std::memory_order_release);
 		}
 		return address.load(std::memory_order_relaxed);
