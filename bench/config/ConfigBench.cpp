@@ -22,13 +22,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Allocations.h"
 #include "Areas.h"
 #include "FormEditorIDMap.h"
 #include "REL/Relocation.h"
 #include "Settings.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -184,9 +184,9 @@ namespace
 		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
 		double bytes = 0;
 		for (auto _ : state) {
-			const auto before = LiveHeapBytes();
+			const auto before = support::LiveHeapBytes();
 			auto map = BuildBaseline(table);
-			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			bytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(map.size());
 			benchmark::DoNotOptimize(map);
 			state.PauseTiming();
 			map = {};
@@ -206,21 +206,21 @@ namespace
 		double baselineBytes = 0;
 		for (auto _ : state) {
 			{
-				const auto before = LiveHeapBytes();
+				const auto before = support::LiveHeapBytes();
 				const auto start = Clock::now();
 				auto baseline = BuildBaseline(table);
 				const double took = Seconds(start);
-				baselineBytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(baseline.size());
+				baselineBytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(baseline.size());
 				ratios.push_back(took);
 			}
 			Tarsivel::EditorIDMap map;
-			const auto before = LiveHeapBytes();
+			const auto before = support::LiveHeapBytes();
 			const auto start = Clock::now();
 			Tarsivel::FillEditorIDMap(map, table);
 			const double took = Seconds(start);
 			state.SetIterationTime(took);
 			ratios.back() /= took;
-			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			bytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(map.size());
 			state.counters["computed_bytes_per_entry"] = static_cast<double>(map.MemoryBytes()) / static_cast<double>(map.size());
 		}
 		state.counters["bytes_per_entry"] = bytes;

@@ -3,12 +3,12 @@
 // and the test are exercised together.
 #include <gtest/gtest.h>
 
-#include "Allocations.h"
 #include "FormEditorIDMap.h"
-#include "GameFixture.h"
 #include "Helpers.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/Allocations.h"
+#include "support/GameTest.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ namespace
 		bool matches;
 	};
 
-	class Conditions : public config_test::GameTest
+	class Conditions : public support::GameTest
 	{
 	protected:
 		void SetUp() override
@@ -77,7 +77,7 @@ namespace
 			SetShot(_projectiles[2], bow, nullptr);
 			SetShot(_projectiles[3], nullptr, arrow);
 
-			Tarsivel::FillEditorIDMap(_editorIDs, *game().EditorIDTable());
+			Tarsivel::FillEditorIDMap(_editorIDs, *Game().EditorIDTable());
 		}
 
 		static void SetShot(RE::ArrowProjectile& p, RE::TESObjectWEAP* weapon, RE::TESAmmo* ammo)
@@ -268,17 +268,19 @@ namespace
 
 	TEST_F(Conditions, TestingABlockAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		const auto& block = config_test::OneRule(
 			"KeywordInclude = A:ActorTypeNPC E:ArmorHelmet+-ArmorHeavy M:MagicDamageFire W:WeapTypeBow\n"
 			"KeywordExclude = E:ArmorBoots\nRaceInclude = Nord.*\nRaceExclude = .*Vampire\nSex = M\n"
 			"EditorID = Bandit.*\nAmmoType = 1\n").target;
 		const auto* nord = ActorFor(Who::Nord);
 		const auto* arrow = ProjectileFor(Ammo::Arrow);
-		const auto before = config_test::AllocationCount();
+		const auto before = support::AllocationCount();
 		bool all = true;
 		for (int i = 0; i < 100; ++i)
 			all = all && block.Matches(nord, arrow, &_editorIDs);
-		EXPECT_EQ(config_test::AllocationCount(), before);
+		EXPECT_EQ(support::AllocationCount(), before);
 		EXPECT_TRUE(all);
 	}
 }

@@ -6,8 +6,8 @@
 #include <random>
 #include <regex>
 
-#include "Allocations.h"
 #include "Utils.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -85,15 +85,17 @@ namespace
 
 	TEST(Pattern, FastMatchingAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		const Pattern patterns[] = { CreateRegex("NPC Head \\[Head\\]"), CreateRegex("NPC (L|R) (Thigh|Calf).*"),
 			CreateRegex(".*Spine.*"), Pattern::Compile(""), CreateRegex("") };
 		const std::string_view names[] = { "NPC Head [Head]", "NPC L Calf [LClf]", "NPC Spine1 [Spn1]", "", "SHIELD" };
 		std::size_t hits = 0;
-		const auto before = config_test::AllocationCount();
+		const auto before = support::AllocationCount();
 		for (const auto& p : patterns)
 			for (const auto name : names)
 				hits += p.Matches(name) ? 1u : 0u;
-		EXPECT_EQ(config_test::AllocationCount(), before);
+		EXPECT_EQ(support::AllocationCount(), before);
 		EXPECT_EQ(hits, 4u);
 	}
 

@@ -170,7 +170,7 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::Values(kSE, kAE), VersionName);
+	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	// A build with other bytes at one site: that site fails the hooks' opcode test, the others
 	// still pass it, and the game still plays an arrow correctly.

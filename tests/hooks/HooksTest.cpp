@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "DamageHook.h"
@@ -18,13 +18,15 @@
 #include "SKSE/detail/Patch.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/BootedGame.h"
+#include "support/Runtimes.h"
 
 namespace
 {
 	using sim::Site;
 
-	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
-	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
+	constexpr auto kSE = support::kRuntime1597;
+	constexpr auto kAE = support::kRuntime161170;
 	constexpr Site kSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
 	constexpr const char* kRefusal = "Opcode at injection site not matched. Aborting...";
 
@@ -97,13 +99,6 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			_previousDir = std::filesystem::current_path();
-			_dir = std::filesystem::temp_directory_path() /
-			       ("tarsivel-hooks-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-					   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-			std::filesystem::create_directories(_dir);
-			std::filesystem::current_path(_dir);
-
 			_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
 			_log->set_pattern("[%l] %v");
 			spdlog::set_default_logger(std::make_shared<spdlog::logger>("hooks test", _log));
@@ -115,21 +110,12 @@ namespace
 			test::SetImpactAction(nullptr);
 			test::ClearImpactCalls();
 			Hooks::ResetPendingHits();
-			sim::Game::Shutdown();
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
-			std::filesystem::current_path(_previousDir);
-			std::filesystem::remove_all(_dir);
+			_game.reset();
 		}
 
 		sim::Game& Boot(const sim::GameOptions& options)
 		{
-			auto& game = sim::Game::Boot(options);
-			game.WriteAddressData(_dir);
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
+			auto& game = _game ? _game->Reboot(options.version, options) : _game.emplace(options.version, options).game();
 			Hooks::ResetPendingHits();
 			test::ClearImpactCalls();
 			test::SetCounter(1'000);
@@ -153,8 +139,7 @@ namespace
 		}
 
 	private:
-		std::filesystem::path _previousDir;
-		std::filesystem::path _dir;
+		std::optional<support::BootedGame> _game;
 		std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _log;
 	};
 
@@ -237,8 +222,7 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, BothRuntimes, ::testing::Values(kSE, kAE),
-		[](const auto& p) { return p.param == kSE ? std::string{ "runtime_1597" } : std::string{ "runtime_161170" }; });
+	INSTANTIATE_TEST_SUITE_P(Hooks, BothRuntimes, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	struct RefusalCase
 	{
