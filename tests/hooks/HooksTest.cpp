@@ -14,8 +14,8 @@
 #include "Doubles.h"
 #include "Hooks.h"
 #include "SKSE/API.h"
+#include "SKSE/Patch.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 #include "sim/Game.h"
 #include "sim/World.h"
 #include "support/BootedGame.h"
@@ -43,7 +43,7 @@ namespace
 	std::uintptr_t Destination(std::uintptr_t site)
 	{
 		const auto* slot = reinterpret_cast<const std::uint8_t*>(
-			SKSE::detail::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site)));
+			SKSE::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site)));
 		const std::array<std::uint8_t, 6> jump{ 0xFF, 0x25, 0, 0, 0, 0 };
 		if (std::memcmp(slot, jump.data(), jump.size()) != 0)
 			return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "support/Assertions.h"
@@ -194,6 +195,8 @@ namespace
 			const auto lines = result.LogLines();
 			ASSERT_FALSE(lines.empty()) << result.Describe();
 			EXPECT_TRUE(Contains(lines.back(), "[critical] " + c.message)) << lines.back();
+			// The log line names the file by its path in the project, wherever it was built.
+			EXPECT_TRUE(lines.back().starts_with("platform/src/REL/IDDatabase.cpp(")) << lines.back();
 		}
 	}
 
@@ -211,6 +214,10 @@ namespace
 				std::smatch match;
 				ASSERT_TRUE(std::regex_match(line, match, kLogLine)) << line;
 				EXPECT_TRUE(match[1].str().ends_with(".cpp") || match[1].str().ends_with(".h")) << line;
+				// A path in the project, not the build machine's.
+				EXPECT_FALSE(std::filesystem::path{ match[1].str() }.is_absolute()) << line;
+				EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path{ TARSIVEL_SOURCE_DIR } / match[1].str()))
+					<< line;
 				EXPECT_NE(match[3].str(), "debug") << line;
 				EXPECT_NE(match[3].str(), "trace") << line;
 			}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SKSE/detail/OS.h"
+#include "SKSE/Trampoline.h"
 
 namespace host
 {
@@ -60,7 +60,7 @@ namespace host
 			if (!pool.data && pool.size > 0) {
 				const auto& options = Host().options;
 				pool.data = static_cast<std::byte*>(
-					SKSE::detail::os::AllocateNear(options.moduleBase, options.moduleSize, pool.size));
+					SKSE::AllocateNear(options.moduleBase, options.moduleSize, pool.size));
 				if (!pool.data)
 					pool.size = 0;
 			}

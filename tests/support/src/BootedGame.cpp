@@ -13,7 +13,7 @@ namespace support
 		{
 			REL::Module::reset();
 			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 		}
 	}
 
