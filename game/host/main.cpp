@@ -1,5 +1,5 @@
 // tarsivel-sim: the script extender's loader and the simulated game's process in one program,
-// and the mod authors' commands (run, check, draw, nodes) when they are built in.
+// and the mod authors' commands (run, check, draw, nodes).
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -8,9 +8,7 @@
 
 #include "host/Options.h"
 #include "host/Run.h"
-#ifdef TARSIVEL_SIM_COMMANDS
-#	include "scenario/Commands.h"
-#endif
+#include "scenario/Commands.h"
 
 int main(int argc, char** argv)
 {
@@ -20,10 +18,8 @@ int main(int argc, char** argv)
 	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
 	if (error)
 		self = std::filesystem::absolute(program);
-#ifdef TARSIVEL_SIM_COMMANDS
 	if (!args.empty() && scenario::IsCommand(args.front()))
 		return scenario::RunCommand(args, self, std::cout, std::cerr);
-#endif
 
 	const auto parsed = host::ParseOptions(args);
 	if (!parsed.options) {
@@ -32,9 +28,7 @@ int main(int argc, char** argv)
 	}
 	if (parsed.options->help) {
 		std::cout << host::Usage(program);
-#ifdef TARSIVEL_SIM_COMMANDS
 		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
-#endif
 		return host::kExitOk;
 	}
 	return host::Run(*parsed.options, self, std::cout, std::cerr);
