@@ -40,6 +40,16 @@ namespace host
 		{
 			const auto plugins = gameDir / "Data" / "SKSE" / "Plugins";
 			std::error_code error;
+			// Named in words: a copy would say "Invalid argument" of a folder and wait forever on a pipe.
+			const auto type = fs::status(file, error).type();
+			if (type != fs::file_type::regular) {
+				err << "tarsivel-sim: cannot install " << file.string() << ": "
+					<< (type == fs::file_type::not_found ? "it does not exist"
+						: type == fs::file_type::directory ? "it is a folder"
+						: error                             ? "it cannot be read (" + error.message() + ")"
+						                                    : "it is not a plain file") << '\n';
+				return false;
+			}
 			fs::create_directories(plugins, error);
 			if (!error)
 				fs::copy_file(file, plugins / name, fs::copy_options::overwrite_existing, error);
@@ -98,7 +108,14 @@ namespace host
 		}
 		InitServices(services);
 
+		// A fatal report in the plug-in ends the process at once, without flushing: what the
+		// loader has written must be out before each call into the plug-in.
+		const auto flush = [&] {
+			out.flush();
+			err.flush();
+		};
 		SKSE::PluginInfo info{ SKSE::PluginInfo::kVersion, nullptr, 0 };
+		flush();
 		const bool accepted = loaded.plugin->query(GetQueryInterface(), &info);
 		if (!accepted) {
 			out << "[host] query: refused\n";
@@ -107,13 +124,16 @@ namespace host
 		}
 		out << "[host] query: accepted " << (info.name ? info.name : "(unnamed)") << " version " << info.version << '\n';
 
+		flush();
 		const bool installed = loaded.plugin->load(GetLoadInterface());
 		out << "[host] load: " << (installed ? "true" : "false") << '\n';
 
 		for (const auto type : options.messages) {
+			flush();
 			Dispatch(type);
 			out << "[host] message " << type << " delivered to " << ListenerCount() << " listener(s)\n";
 		}
+		flush();
 		Dispatch(SKSE::MessagingInterface::kDataLoaded);
 		out << "[host] message " << SKSE::MessagingInterface::kDataLoaded << " delivered to " << ListenerCount() << " listener(s)\n";
 		out.flush();

@@ -81,6 +81,8 @@ namespace scenario
 		auto& shots = json["shots"] = Json::array();
 		for (const auto& shot : report.shots)
 			shots.push_back(ShotJson(shot));
-		out << json.dump(2) << '\n';
+		// The game's texts are bytes from the INI, not always UTF-8: a bad sequence becomes
+		// U+FFFD, so the output stays valid JSON.
+		out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 	}
 }
