@@ -108,6 +108,7 @@ namespace Settings
 	{
 		if (sink.Full())
 			return;
+		ResetPatternBudget();
 		CSimpleIniA ini;
 		ini.SetUnicode(true);
 		ini.SetMultiKey(true);
