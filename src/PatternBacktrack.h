@@ -16,8 +16,9 @@
 
 namespace Settings::pattern
 {
-	// Steps of one match: about 10 microseconds of work (see the pattern benchmarks).
-	inline constexpr std::uint32_t kStepBudget = 4000;
+	// Steps of one match: about 10 microseconds of work (BM_BacktrackerBudget measured 40 us for
+	// 4000 steps, 10 ns a step, in Release).
+	inline constexpr std::uint32_t kStepBudget = 1000;
 	// What one match keeps on its stack; patterns beyond these are refused as too large.
 	inline constexpr std::size_t kMaxBacktrackRepeats = 256;
 	inline constexpr std::size_t kMaxCaptures = 32;  // groups that a back-reference names
