@@ -108,7 +108,7 @@ namespace Settings
 	{
 		if (sink.Full())
 			return;
-		ResetPatternBudget();
+		const PatternBudgetScope patternBudget;
 		CSimpleIniA ini;
 		ini.SetUnicode(true);
 		ini.SetMultiKey(true);

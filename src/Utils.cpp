@@ -3,6 +3,7 @@
 
 #include "Utils.h"
 
+#include <limits>
 #include <regex>
 #include <stdexcept>
 
@@ -36,6 +37,8 @@ namespace Settings
 		// Closure steps for building one automaton.
 		constexpr std::uint64_t kAutomatonWork = 20'000'000;
 
+		// Loads run on one thread at a time; the atomics only keep a stray compile elsewhere defined.
+		std::atomic<bool> BudgetActive{ false };
 		std::atomic<std::uint64_t> StatesLeft{ kFileStates };
 		std::atomic<std::uint64_t> AutomatonBytesLeft{ kFileAutomatonBytes };
 
@@ -45,8 +48,15 @@ namespace Settings
 			std::string description;
 		};
 
+		std::uint64_t Left(const std::atomic<std::uint64_t>& budget) noexcept
+		{
+			return BudgetActive.load() ? budget.load() : std::numeric_limits<std::uint64_t>::max();
+		}
+
 		void Take(std::atomic<std::uint64_t>& budget, std::uint64_t amount) noexcept
 		{
+			if (!BudgetActive.load())
+				return;
 			auto left = budget.load();
 			while (!budget.compare_exchange_weak(left, left > amount ? left - amount : 0)) {
 			}
@@ -61,7 +71,7 @@ namespace Settings
 		// Refuses what must never reach std::regex, then lets it judge the rest.
 		std::shared_ptr<Pattern::Compiled> Build(std::string_view text, std::optional<Failure>& failure)
 		{
-			auto read = pattern::Read(text, StatesLeft.load());
+			auto read = pattern::Read(text, Left(StatesLeft));
 			if (!read.nfa && read.refusal != pattern::Refusal::Syntax) {
 				failure = Failure{ false, pattern::RefusalText(read.refusal) };
 				return nullptr;
@@ -86,10 +96,10 @@ namespace Settings
 			compiled->unboundedRepeats = read.nfa->unboundedRepeats;
 			compiled->unboundedNesting = read.nfa->unboundedNesting;
 			Take(StatesLeft, read.nfa->states.size());
-			if (AutomatonBytesLeft.load() > 0) {
+			if (Left(AutomatonBytesLeft) > 0) {
 				std::uint64_t work = kAutomatonWork;
 				compiled->automaton = pattern::Automaton::Build(*read.nfa, work);
-				if (compiled->automaton && compiled->automaton->bytes() > AutomatonBytesLeft.load())
+				if (compiled->automaton && compiled->automaton->bytes() > Left(AutomatonBytesLeft))
 					compiled->automaton.reset();
 				if (compiled->automaton)
 					Take(AutomatonBytesLeft, compiled->automaton->bytes());
@@ -197,11 +207,14 @@ namespace Settings
 		return std::move(r.pattern);
 	}
 
-	void ResetPatternBudget() noexcept
+	PatternBudgetScope::PatternBudgetScope() noexcept
 	{
 		StatesLeft = kFileStates;
 		AutomatonBytesLeft = kFileAutomatonBytes;
+		BudgetActive = true;
 	}
+
+	PatternBudgetScope::~PatternBudgetScope() { BudgetActive = false; }
 
 	std::vector<std::string> SplitAtRuns(std::string_view text, std::string_view delimiters)
 	{

@@ -89,8 +89,16 @@ namespace Settings
 	// Compiles a user pattern; an invalid one ends the game through the fatal report.
 	[[nodiscard]] Pattern CreateRegex(std::string_view text);
 
-	// The states all patterns of one file may use together; each parse starts afresh.
-	void ResetPatternBudget() noexcept;
+	// While one lives, the patterns compiled share one file's budget of states and automaton
+	// bytes (each load of a file holds one); outside, only each pattern's own caps hold.
+	class PatternBudgetScope
+	{
+	public:
+		PatternBudgetScope() noexcept;
+		~PatternBudgetScope();
+		PatternBudgetScope(const PatternBudgetScope&) = delete;
+		PatternBudgetScope& operator=(const PatternBudgetScope&) = delete;
+	};
 
 	// Cuts `text` at every run of the characters in `delimiters` ("[\s,]+" is
 	// SplitAtRuns(text, kBlanks + ",")), or at every single `delimiter`. The piece
