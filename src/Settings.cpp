@@ -113,6 +113,7 @@ namespace Settings
 	{
 		if (sink.Full())
 			return;
+		const PatternBudgetScope patternBudget;
 		CSimpleIniA ini;
 		ini.SetUnicode(true);
 		ini.SetMultiKey(true);
