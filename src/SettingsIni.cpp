@@ -57,13 +57,18 @@ namespace Settings::detail
 		return std::string_view(values.front().pItem);
 	}
 
-	bool IniSource::Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence) const
+	std::size_t IniSource::Line(std::string_view section, std::string_view key, std::size_t occurrence) const
 	{
 		if (!lines)
 			lines = IndexIniLines(text);
-		auto line = LineOf(*lines, section, key, occurrence);
+		return LineOf(*lines, section, key, occurrence);
+	}
+
+	bool IniSource::Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence) const
+	{
+		auto line = Line(section, key, occurrence);
 		if (line == 0 && !key.empty())
-			line = LineOf(*lines, section);  // a missing key: point at its section
+			line = Line(section, {});  // a missing key: point at its section
 		sink.errors.push_back(ConfigError{ error.kind, std::move(error.message), std::string(section), std::string(key), line });
 		return sink.Full();
 	}

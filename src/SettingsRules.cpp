@@ -108,7 +108,7 @@ namespace Settings::detail
 				into = std::move(r.pattern);
 				// A pattern matched with a step budget names its rule when it runs out.
 				if (into.bounded())
-					into.SetOwner(fmt::format("[{}] {}, line {}", _section, key, FindLine(_source.text, _section, key, occurrence)));
+					into.SetOwner(fmt::format("[{}] {}, line {}", _section, key, _source.Line(_section, key, occurrence)));
 				return true;
 			}
 
