@@ -1,11 +1,13 @@
 // tarsivel-sim: the script extender's loader and the simulated game's process in one program,
-// and the mod authors' commands (run, check, draw, nodes) when they are built in.
+// the address-data command, and the mod authors' commands (run, check, draw, nodes) when they
+// are built in.
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "host/AddressDataCommand.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #ifdef TARSIVEL_SIM_COMMANDS
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
 	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
 	if (error)
 		self = std::filesystem::absolute(program);
+	if (!args.empty() && args.front() == host::kAddressDataCommand)
+		return host::RunAddressData(args, std::cout, std::cerr);
 #ifdef TARSIVEL_SIM_COMMANDS
 	if (!args.empty() && scenario::IsCommand(args.front()))
 		return scenario::RunCommand(args, self, std::cout, std::cerr);
@@ -31,7 +35,7 @@ int main(int argc, char** argv)
 		return host::kExitUsage;
 	}
 	if (parsed.options->help) {
-		std::cout << host::Usage(program);
+		std::cout << host::Usage(program) << '\n' << host::AddressDataUsage(program);
 #ifdef TARSIVEL_SIM_COMMANDS
 		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
 #endif

@@ -274,3 +274,68 @@ namespace
 		EXPECT_EQ(result.exitCode, 0) << result.Describe();
 	}
 }
+
+namespace
+{
+	// The game's own file for each runtime, read back by the command as a mod user would.
+	TEST(AddressDataCommand, PrintsTheHeaderAndEachIdsOffsetOrAbsent)
+	{
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			support::TempDir dir;
+			sim::GameOptions options;
+			options.version = runtime.version;
+			options.moduleName = "SkyrimSE.exe";
+			auto& game = sim::Game::Boot(options);
+			const auto path = game.WriteAddressData(dir.path());
+			const auto entries = game.AddressEntries();
+			sim::Game::Shutdown();
+			ASSERT_GE(entries.size(), 2u);
+
+			const auto [firstId, firstOffset] = entries.front();
+			const auto [lastId, lastOffset] = entries.back();
+			const auto count = runtime.addressFormat == 5 ? lastId + 1 : entries.size();
+			support::Sandbox sandbox;
+			const auto result = support::RunProgram(sandbox, { support::SimPath().string(), "address-data", path.string(),
+																 std::to_string(firstId), std::to_string(lastId), "0", std::to_string(lastId + 1) });
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			const auto kind = runtime.addressFormat == 5 ? "dense table, runtime 1.7" :
+			                  runtime.addressFormat == 2 ? "delta-encoded, runtime 1.6" :
+			                                               "delta-encoded, runtime 1.5.97";
+			EXPECT_EQ(result.out, fmt::format("format: {} ({})\nversion: {}\nmodule: SkyrimSE.exe\npointer size: 8\ncount: {}\n"
+											  "{}: {:#x}\n{}: {:#x}\n0: absent\n{}: absent\n",
+									  runtime.addressFormat, kind, runtime.version.Joined('.'), count, firstId, firstOffset, lastId,
+									  lastOffset, lastId + 1));
+		}
+	}
+
+	TEST(AddressDataCommand, ExplainsWhatItCannotRead)
+	{
+		support::Sandbox sandbox;
+		const auto bad = sandbox.root.path() / "bad.bin";
+		support::WriteFile(bad, std::string{ "\x02\0\0\0\x01\0", 6 });
+		const struct
+		{
+			std::vector<std::string> args;
+			int exitCode;
+			const char* text;  // on stderr, or on stdout for --help
+		} cases[] = {
+			{ {}, 2, "needs a FILE" },
+			{ { "--help" }, 0, "Usage: tarsivel-sim address-data FILE [ID...]" },
+			{ { bad.string(), "12x" }, 2, "not an id: 12x" },
+			{ { (sandbox.root.path() / "missing.bin").string() }, 1, "cannot read" },
+			{ { sandbox.root.path().string() }, 1, "cannot read" },  // a folder
+			{ { bad.string() }, 1, "is no address library we read: the file ends inside its header" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(::testing::PrintToString(c.args));
+			std::vector<std::string> argv{ support::SimPath().string(), "address-data" };
+			argv.insert(argv.end(), c.args.begin(), c.args.end());
+			const auto result = support::RunProgram(sandbox, argv);
+			EXPECT_EQ(result.exitCode, c.exitCode) << result.Describe();
+			EXPECT_NE((c.exitCode == 0 ? result.out : result.err).find(c.text), std::string::npos) << result.Describe();
+		}
+		const auto help = support::RunProgram(sandbox, { support::SimPath().string(), "--help" });
+		EXPECT_NE(help.out.find("address-data FILE [ID...]"), std::string::npos) << help.out;
+	}
+}

@@ -10,6 +10,7 @@
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
 #include "sim/AddressData.h"
+#include "sim/Game.h"
 #include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/FakeModule.h"
@@ -305,6 +306,33 @@ namespace
 				(void)REL::ID{ 2 }.address();
 			});
 			EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp", "Failed to find the id within the address library: 2"));
+		}
+	}
+
+	// The game's own file for each runtime, read by the kit: every id it publishes is found at
+	// its offset, in whichever format the runtime ships.
+	TEST_F(RelocationTest, TheKitReadsEveryEntryTheGameWritesOnEveryRuntime)
+	{
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				sim::GameOptions options;
+				options.version = runtime.version;
+				options.moduleName = "RelocationTest.exe";
+				::setenv("SKSE_RUNTIME", "RelocationTest.exe", 1);
+				auto& game = sim::Game::Boot(options);
+				const auto path = game.WriteAddressData(".");
+				if (path.filename() != runtime.addressFile)
+					std::_Exit(10);
+				const auto& database = REL::IDDatabase::get();
+				for (const auto& [id, offset] : game.AddressEntries()) {
+					if (database.offset(id) != offset || REL::ID{ id }.address() != game.ModuleBase() + offset)
+						std::_Exit(11);
+				}
+				std::fflush(stdout);
+			});
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
 		}
 	}
 
