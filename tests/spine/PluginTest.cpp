@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "host/Options.h"
@@ -262,6 +263,25 @@ namespace
 			ASSERT_FALSE(lines.empty()) << result.Describe();
 			EXPECT_TRUE(Contains(lines.back(), "[critical] " + c.message)) << lines.back();
 		}
+	}
+
+	TEST(PluginQuery, TheQueryFillsTheWholeInformationRecord)
+	{
+		support::Sandbox sandbox;
+		const auto result = support::RunForked(sandbox, [] {
+			host::ServiceOptions services;
+			services.runtime = { 1, 5, 97, 0 };
+			host::InitServices(services);
+			const auto plugin = host::OpenPlugin(support::PluginPath(), true);
+			if (!plugin.plugin)
+				std::_Exit(20);
+			SKSE::PluginInfo info{ 0, 0, nullptr, 0, 0 };
+			if (!plugin.plugin->query(host::GetQueryInterface(), &info))
+				std::_Exit(21);
+			std::printf("%u %s %u\n", info.infoVersion, info.name, info.version);
+		});
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_EQ(result.out, "1 Tarsivel 1\n");
 	}
 
 	// The host's messaging record, as a test plays it: the listener registers, and then the
