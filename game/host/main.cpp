@@ -1,11 +1,12 @@
 // tarsivel-sim: the script extender's loader and the simulated game's process in one program,
-// and the mod authors' commands (run, check, draw, nodes).
+// the address-data command, and the mod authors' commands (run, check, draw, nodes).
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "host/AddressDataCommand.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "scenario/Commands.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
 	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
 	if (error)
 		self = std::filesystem::absolute(program);
+	if (!args.empty() && args.front() == host::kAddressDataCommand)
+		return host::RunAddressData(args, std::cout, std::cerr);
 	if (!args.empty() && scenario::IsCommand(args.front()))
 		return scenario::RunCommand(args, self, std::cout, std::cerr);
 
@@ -27,7 +30,7 @@ int main(int argc, char** argv)
 		return host::kExitUsage;
 	}
 	if (parsed.options->help) {
-		std::cout << host::Usage(program);
+		std::cout << host::Usage(program) << '\n' << host::AddressDataUsage(program);
 		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
 		return host::kExitOk;
 	}

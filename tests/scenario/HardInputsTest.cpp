@@ -133,6 +133,8 @@ namespace
 		sandbox.ini = "[Version]\nMajor = 1\n";
 		const auto result = support::RunSim(sandbox);
 		EXPECT_EQ(result.exitCode, 1) << result.Describe();
-		EXPECT_NE(result.out.find("[host] query: accepted"), std::string::npos) << result.Describe();
+		// The loader's last line before it called the plug-in's load (the query on 1.5.97, the
+		// version record on later runtimes).
+		EXPECT_NE(result.out.find(" accepted Tarsivel version "), std::string::npos) << result.Describe();
 	}
 }

@@ -44,6 +44,18 @@ namespace SKSE::detail::os
 	// its lowest address and the end of its last region. Nullopt when it is not mapped.
 	[[nodiscard]] std::optional<Mapping> FindModule(std::string_view name) noexcept;
 
+	// A regular file mapped read-only, whole; `data` is null for an empty file.
+	struct MappedFile
+	{
+		const std::byte* data{ nullptr };
+		std::size_t size{ 0 };
+	};
+
+	// Nullopt when `path` is missing, unreadable or not a regular file (a FIFO is never opened).
+	[[nodiscard]] std::optional<MappedFile> MapFile(const std::filesystem::path& path) noexcept;
+	// Unmaps and empties `file`; an empty record is left alone.
+	void UnmapFile(MappedFile& file) noexcept;
+
 	// The user's Documents folder, when it exists.
 	[[nodiscard]] std::optional<std::filesystem::path> DocumentsFolder();
 

@@ -1,18 +1,24 @@
 #pragma once
-// The game runtimes the suites run over. A new runtime of the simulated game is one more entry
-// in kRuntimes; every suite instantiated over it follows.
+// The game runtimes the suites run over: every runtime the simulated game can be, so a new one
+// there is tried by every suite instantiated over kRuntimes.
 
 #include <array>
 #include <string>
 
 #include "REL/Version.h"
+#include "sim/Runtimes.h"
 
 namespace support
 {
 	inline constexpr REL::GameVersion kRuntime1597{ 1, 5, 97, 0 };
 	inline constexpr REL::GameVersion kRuntime161170{ 1, 6, 1170, 0 };
 
-	inline constexpr std::array kRuntimes{ kRuntime1597, kRuntime161170 };
+	inline constexpr auto kRuntimes = [] {
+		std::array<REL::GameVersion, sim::kRuntimes.size()> versions{};
+		for (std::size_t i = 0; i < versions.size(); ++i)
+			versions[i] = sim::kRuntimes[i].version;
+		return versions;
+	}();
 
 	// What a test boots when it names no runtime: the simulated game's own default.
 	inline constexpr REL::GameVersion kDefaultRuntime = kRuntime161170;
