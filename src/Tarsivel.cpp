@@ -99,7 +99,7 @@ namespace Tarsivel
 			put(name);
 			put("\n");
 			line[used] = '\0';
-			SKSE::WinAPI::OutputDebugString(line);
+			SKSE::WinAPI::WriteDebugOutput(line);
 		}
 
 		void Deflect(RE::Projectile* projectile, RE::Projectile::ImpactData* impact)
