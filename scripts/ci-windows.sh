@@ -5,6 +5,8 @@
 # test discovery can hang on the pipes a cold server inherits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+
 build="$root/build/windows"
 jobs="${TARSIVEL_JOBS:-$(nproc)}"
 
