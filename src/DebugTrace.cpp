@@ -24,7 +24,7 @@ namespace Tarsivel
 		for (const auto piece : pieces)
 			put(piece);
 		line[used] = '\0';
-		SKSE::WinAPI::OutputDebugString(line);
+		SKSE::WinAPI::WriteDebugOutput(line);
 	}
 
 	NumberText ShortestText(float value) noexcept

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
-// Debian builds the reader with ICU as its converter; the header must agree.
-#ifndef SI_CONVERT_ICU
+// Debian builds the reader with ICU as its converter; the header must agree. The Windows
+// build compiles the header's own implementation without ICU (SI_NO_CONVERSION).
+#if !defined(SI_CONVERT_ICU) && !defined(SI_NO_CONVERSION)
 #	define SI_CONVERT_ICU
 #endif
 #include <SimpleIni.h>

@@ -40,9 +40,9 @@ namespace SKSE::stl
 		try {
 			const auto text = fmt::format("{}({}): {}", ShortSourcePath(loc.file_name()), loc.line(), message);
 			const auto caption = SKSE::detail::os::OwnFileName();
-			WinAPI::MessageBox(text.c_str(), caption.c_str());
+			WinAPI::ShowMessageBox(text.c_str(), caption.c_str());
 		} catch (...) {
-			WinAPI::MessageBox("fatal error", "");
+			WinAPI::ShowMessageBox("fatal error", "");
 		}
 		SKSE::detail::os::TerminateProcess(1);
 	}
