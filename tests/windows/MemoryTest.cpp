@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "SKSE/SafeWrite.h"
-#include "SKSE/detail/OS.h"
+#include "SKSE/Trampoline.h"
 #include "Win32Fixtures.h"
 
 namespace
 {
-	namespace os = SKSE::detail::os;
 	using wintest::Access;
 
 	constexpr std::uintptr_t kTwoGB = 0x8000'0000;
@@ -31,7 +30,7 @@ namespace
 		std::uintptr_t previous = 0;
 		for (const auto size : sizes) {
 			SCOPED_TRACE(size);
-			auto* block = static_cast<std::uint8_t*>(os::AllocateNear(wintest::OwnBase(), wintest::OwnImageSize(), size));
+			auto* block = static_cast<std::uint8_t*>(SKSE::AllocateNear(wintest::OwnBase(), wintest::OwnImageSize(), size));
 			ASSERT_NE(block, nullptr);
 			const auto address = reinterpret_cast<std::uintptr_t>(block);
 			EXPECT_TRUE(WithinReach(address, size));
@@ -50,9 +49,9 @@ namespace
 
 	TEST(NearBlock, RefusedForZeroBytesAndOutsideTheAddressSpace)
 	{
-		EXPECT_EQ(os::AllocateNear(wintest::OwnBase(), wintest::OwnImageSize(), 0), nullptr);
+		EXPECT_EQ(SKSE::AllocateNear(wintest::OwnBase(), wintest::OwnImageSize(), 0), nullptr);
 		// 2 GB around a place far above the user address space holds no usable byte.
-		EXPECT_EQ(os::AllocateNear(0x7FFF'0000'0000'0000, 0x1000, 64), nullptr);
+		EXPECT_EQ(SKSE::AllocateNear(0x7FFF'0000'0000'0000, 0x1000, 64), nullptr);
 	}
 
 	struct ProtectionCase

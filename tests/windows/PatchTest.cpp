@@ -14,8 +14,8 @@
 
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
+#include "SKSE/Patch.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 #include "Win32Fixtures.h"
 
 // Two sites in .text, each the shape of a hooked game call: a call (or a rel32 jump) to a
@@ -75,14 +75,14 @@ namespace
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
-			const auto bytes = SKSE::detail::MakeRel32(c.opcode, c.src, c.dst);
+			const auto bytes = SKSE::MakeRel32(c.opcode, c.src, c.dst);
 			ASSERT_EQ(bytes.has_value(), c.expected.has_value());
 			if (!bytes)
 				continue;
 			EXPECT_EQ(*bytes, *c.expected);
-			EXPECT_EQ(SKSE::detail::Rel32Target(c.src, bytes->data()), c.dst);
+			EXPECT_EQ(SKSE::Rel32Target(c.src, bytes->data()), c.dst);
 		}
-		const auto slot = SKSE::detail::MakeAbsoluteJumpSlot(0x1122'3344'5566'7788);
+		const auto slot = SKSE::MakeAbsoluteJumpSlot(0x1122'3344'5566'7788);
 		const std::array<std::uint8_t, 14> expected{ 0xFF, 0x25, 0, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11 };
 		EXPECT_EQ(slot, expected);
 	}
@@ -97,13 +97,13 @@ namespace
 			// After start: the C library's getenv would not see this.
 			ASSERT_TRUE(::SetEnvironmentVariableA("SKSE_RUNTIME", wintest::OwnFileName().c_str()));
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 		}
 		void TearDown() override
 		{
 			::SetEnvironmentVariableA("SKSE_RUNTIME", nullptr);
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 		}
 	};
 
@@ -139,7 +139,7 @@ namespace
 			const auto site = reinterpret_cast<std::uintptr_t>(c.site);
 			ASSERT_EQ(c.site(), 1);
 			ASSERT_EQ(wintest::AccessOf(site), wintest::Access::kReadExecute);
-			const auto original = SKSE::detail::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site));
+			const auto original = SKSE::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site));
 			const auto used = trampoline.allocated_size();
 
 			const auto replacement = reinterpret_cast<std::uintptr_t>(&Replacement);
@@ -150,7 +150,7 @@ namespace
 			EXPECT_EQ(c.site(), 42);
 			EXPECT_EQ(wintest::AccessOf(site), wintest::Access::kReadExecute);
 			EXPECT_EQ(trampoline.allocated_size(), used + 14);
-			const auto slot = SKSE::detail::MakeAbsoluteJumpSlot(replacement);
+			const auto slot = SKSE::MakeAbsoluteJumpSlot(replacement);
 			EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(trampoline.base() + used), slot.data(), slot.size()), 0);
 		}
 	}

@@ -56,6 +56,6 @@ namespace SKSE
 	[[nodiscard]] Trampoline& GetTrampoline() noexcept;
 
 	// An executable read-write block of `size` bytes whose every byte lies within 2 GB of
-	// [near, near + nearSize), never freed. Null when there is no room.
-	[[nodiscard]] void* AllocateNear(std::uintptr_t near, std::size_t nearSize, std::size_t size) noexcept;
+	// [nearBase, nearBase + nearSize), never freed. Null when there is no room.
+	[[nodiscard]] void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept;
 }

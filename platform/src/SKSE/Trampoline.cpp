@@ -62,8 +62,8 @@ namespace SKSE
 		return trampoline;
 	}
 
-	void* AllocateNear(std::uintptr_t near, std::size_t nearSize, std::size_t size) noexcept
+	void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept
 	{
-		return detail::os::AllocateNear(near, nearSize, size);
+		return detail::os::AllocateNear(nearBase, nearSize, size);
 	}
 }
