@@ -28,8 +28,18 @@ namespace sim
 		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
 			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
 
-		constexpr std::uint64_t kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
-			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID };
+		// A published id: one for every runtime, or one per runtime column.
+		struct PublishedId
+		{
+			REL::IDPair ids;
+			constexpr PublishedId(std::uint64_t id) : ids{ id, id } {}  // NOLINT: implicit on purpose
+			constexpr PublishedId(REL::IDPair pair) : ids{ pair } {}    // NOLINT
+			[[nodiscard]] std::uint64_t For(const REL::GameVersion& version) const { return ids.Select(version); }
+		};
+
+		constexpr PublishedId kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID,
+			RE::Offset::kAllFormsByEditorIDLock };
 
 		bool Newer(const REL::GameVersion& version)
 		{
@@ -117,10 +127,9 @@ namespace sim
 		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
 
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
-			s.addresses[kGlobalIds[i]] = ImageLayout::kGlobals + 8 * i;
+			s.addresses[kGlobalIds[i].For(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
-		s.addresses[newer ? RE::Offset::kWorldToCameraMatrixAE : RE::Offset::kWorldToCameraMatrixSE] =
-			ImageLayout::kMatrix;
+		s.addresses[RE::Offset::kWorldToCameraMatrix.Select(options.version)] = ImageLayout::kMatrix;
 
 		for (std::size_t i = 0; i < kSiteCount; ++i) {
 			const auto& column = newer ? kSiteAE[i] : kSiteSE[i];
@@ -129,6 +138,7 @@ namespace sim
 		}
 		BuildCode(s, hitDataSlot, impactDataSlot);
 
+		CreateHeap(s);
 		CreateEditorIDTable(s);
 		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);
 		CreatePlayer(s);

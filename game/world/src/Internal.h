@@ -12,7 +12,6 @@
 namespace sim
 {
 	// Strings.cpp
-	void AddStringRef(const char* pooled) noexcept;
 	// Sets a game string field that holds nothing yet, without the kit's assignment.
 	void SetString(RE::BSFixedString& field, std::string_view text);
 
@@ -22,7 +21,9 @@ namespace sim
 	[[nodiscard]] RE::TESForm* FindByEditorID(const State& state, std::string_view editorID);
 
 	// Heap.cpp
-	[[nodiscard]] void* HeapAllocate(std::size_t size) noexcept;
+	void CreateHeap(State& state);
+	// Zeroed; `alignment` 0 for the heap's own.
+	[[nodiscard]] void* HeapAllocate(std::size_t size, std::size_t alignment = 0) noexcept;
 	void HeapFree(void* pointer) noexcept;
 
 	// World.cpp

@@ -7,6 +7,8 @@
 
 namespace RE
 {
+	struct BSReadWriteLock;
+
 	enum class FormType : std::uint8_t
 	{
 		None = 0,
@@ -56,16 +58,18 @@ namespace RE
 		template <class T>
 		[[nodiscard]] T* As() noexcept
 		{
-			return Is(T::kFormType) ? static_cast<T*>(this) : nullptr;
+			return Is(T::kFormType) ? reinterpret_cast<T*>(this) : nullptr;
 		}
 		template <class T>
 		[[nodiscard]] const T* As() const noexcept
 		{
-			return Is(T::kFormType) ? static_cast<const T*>(this) : nullptr;
+			return Is(T::kFormType) ? reinterpret_cast<const T*>(this) : nullptr;
 		}
 
 		// The game's editor-ID table and the form stored under an editor ID.
 		[[nodiscard]] static const BSTHashMap<BSFixedString, TESForm*>* GetAllFormsByEditorID();
+		// The game's lock of that table: its writers hold it for writing.
+		[[nodiscard]] static BSReadWriteLock* GetAllFormsByEditorIDLock();
 	};
 	static_assert(sizeof(TESForm) == 0x18);
 
@@ -243,62 +247,6 @@ namespace RE
 	};
 
 	class TESObjectREFR;
-
-	// One item of a condition list, as the game lays it out.
-	struct CONDITION_ITEM_DATA
-	{
-		enum class OpCode : std::uint8_t
-		{
-			kEqualTo = 0,
-			kNotEqualTo = 1,
-			kGreaterThan = 2,
-			kGreaterThanOrEqualTo = 3,
-			kLessThan = 4,
-			kLessThanOrEqualTo = 5,
-		};
-		enum class RunOn : std::uint32_t
-		{
-			kSubject = 0,
-			kTarget = 1,
-		};
-		enum Flag : std::uint8_t
-		{
-			kOr = 1U << 0,
-			kGlobal = 1U << 2,
-		};
-
-		float comparisonValue{ 0.0F };  // or a global when kGlobal is set
-		std::uint16_t function{ 0 };
-		std::uint16_t pad06{ 0 };
-		void* params[2]{ nullptr, nullptr };
-		TESObjectREFR* runOnRef{ nullptr };
-		RunOn object{ RunOn::kSubject };
-		OpCode opCode{ OpCode::kEqualTo };
-		std::uint8_t flags{ 0 };
-		std::uint16_t pad2E{ 0 };
-	};
-
-	struct TESConditionItem
-	{
-		TESConditionItem* next{ nullptr };
-		CONDITION_ITEM_DATA data;
-	};
-
-	class TESCondition
-	{
-	public:
-		TESConditionItem* head{ nullptr };
-		// The game evaluates the list with `subject` as the action reference.
-		[[nodiscard]] bool IsTrue(TESObjectREFR* subject, TESObjectREFR* target) const;
-	};
-
-	class BGSPerk : public TESForm
-	{
-	public:
-		static constexpr auto kFormType = FormType::Perk;
-		TESFullName name;
-		TESCondition perkConditions;
-	};
 
 	class BGSImpactData : public TESForm
 	{
