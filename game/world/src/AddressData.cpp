@@ -19,9 +19,13 @@ namespace sim
 	{
 		// The game links nothing of the kit, so it joins the parts itself.
 		std::string name = version.minor >= 6 ? "versionlib" : "version";
-		for (const auto part : { version.major, version.minor, version.build, version.sub })
-			name += "-" + std::to_string(part);
-		return name + ".bin";
+		for (const auto part : { version.major, version.minor, version.build, version.sub }) {
+			// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "-" + to_string at -O3.
+			name += '-';
+			name += std::to_string(part);
+		}
+		name += ".bin";
+		return name;
 	}
 
 	std::string AddressBytes(const AddressHeader& header, std::span<const AddressEntry> entries)
@@ -38,7 +42,7 @@ namespace sim
 
 		std::vector<AddressEntry> entries;
 		for (const auto& [id, offset] : state().addresses)
-			entries.push_back({ id, offset });
+			entries.push_back({ id, state().image.ModuleOffset(offset) });
 		const auto bytes = AddressBytes({ state().options.version, state().moduleName }, entries);
 		std::ofstream out{ path, std::ios::binary | std::ios::trunc };
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
