@@ -15,6 +15,7 @@ int main(int argc, char** argv)
 {
 	const std::string program = argc > 0 ? argv[0] : "tarsivel-sim";
 	const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+	host::WriteStreamsAsIs();
 	const auto self = host::ProgramPath(argc > 0 ? argv[0] : nullptr);
 	if (!args.empty() && args.front() == host::kAddressDataCommand)
 		return host::RunAddressData(args, std::cout, std::cerr);

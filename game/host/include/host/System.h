@@ -10,6 +10,10 @@
 
 namespace host
 {
+	// stdout and stderr take bytes as they are: on Windows no line end becomes CR LF, so a
+	// report is byte for byte the Linux one. Call before anything is written.
+	void WriteStreamsAsIs();
+
 	// This program's file; `argv0` made absolute when the system cannot say.
 	[[nodiscard]] std::filesystem::path ProgramPath(const char* argv0);
 

@@ -11,6 +11,11 @@ namespace host
 {
 	namespace fs = std::filesystem;
 
+	void WriteStreamsAsIs()
+	{
+		// Linux writes bytes as they are.
+	}
+
 	fs::path ProgramPath(const char* argv0)
 	{
 		std::error_code error;

@@ -99,6 +99,7 @@ namespace
 
 int main(int argc, char** argv)
 {
+	host::WriteStreamsAsIs();
 	const auto self = host::win32::ModulePath(nullptr);
 	// The last --runtime wins, as the loader's own parser takes it.
 	std::wstring runtime{ kDefaultRuntime };

@@ -1,6 +1,10 @@
 // The loader's system services on Windows.
 #include "Win32.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <string>
 
 #include "host/System.h"
@@ -30,6 +34,12 @@ namespace host
 		const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
 		value.resize(length < value.size() ? length : 0);
 		return value;
+	}
+
+	void WriteStreamsAsIs()
+	{
+		(void)::_setmode(::_fileno(stdout), _O_BINARY);
+		(void)::_setmode(::_fileno(stderr), _O_BINARY);
 	}
 
 	fs::path ProgramPath(const char* argv0)
