@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -248,15 +249,21 @@ namespace
 		EXPECT_EQ(AllSites(game), before);
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal,
-		::testing::Values(RefusalCase{ "damage_se", kSE, Site::kDamage },
-			RefusalCase{ "impact_data_se", kSE, Site::kImpactData },
-			RefusalCase{ "projectile_se", kSE, Site::kProjectileImpact },
-			RefusalCase{ "hit_data_se", kSE, Site::kHitData },
-			RefusalCase{ "damage_ae", kAE, Site::kDamage },
-			RefusalCase{ "impact_data_ae", kAE, Site::kImpactData },
-			RefusalCase{ "projectile_ae", kAE, Site::kProjectileImpact },
-			RefusalCase{ "hit_data_ae", kAE, Site::kHitData }),
+	// The cases of the runtimes this program's game can be (on Windows, one).
+	std::vector<RefusalCase> RefusalCases()
+	{
+		const RefusalCase all[] = { { "damage_se", kSE, Site::kDamage }, { "impact_data_se", kSE, Site::kImpactData },
+			{ "projectile_se", kSE, Site::kProjectileImpact }, { "hit_data_se", kSE, Site::kHitData },
+			{ "damage_ae", kAE, Site::kDamage }, { "impact_data_ae", kAE, Site::kImpactData },
+			{ "projectile_ae", kAE, Site::kProjectileImpact }, { "hit_data_ae", kAE, Site::kHitData } };
+		std::vector<RefusalCase> cases;
+		for (const auto& c : all)
+			if (std::find(support::kRuntimes.begin(), support::kRuntimes.end(), c.version) != support::kRuntimes.end())
+				cases.push_back(c);
+		return cases;
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal, ::testing::ValuesIn(RefusalCases()),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
 	// An archer, a deer and a bow, in a game whose four sites are patched.
@@ -266,8 +273,9 @@ namespace
 		void SetUp() override
 		{
 			PatchedGame::SetUp();
-			_game = &Boot(Options(kAE));
-			ASSERT_TRUE(Hooks::Install(kAE));
+			// 1.6.1170 on Linux; on Windows this program's one runtime.
+			_game = &Boot(Options(support::kDefaultRuntime));
+			ASSERT_TRUE(Hooks::Install(support::kDefaultRuntime));
 			archer = PlaceActor("Archer");
 			deer = PlaceActor("Deer", { 0.0F, 1000.0F, 0.0F });
 			gameImpact = sim::MakeImpact("GameImpact");

@@ -9,11 +9,17 @@
 #include <stdexcept>
 
 #include "../../ChildParts.h"
+#include "support/HostCounter.h"
 
 namespace support
 {
 	namespace fs = std::filesystem;
 	using namespace detail;
+
+	bool ServeCounter(CounterFunction, CounterFunction)
+	{
+		return true;
+	}
 
 	TempDir::TempDir()
 	{
