@@ -72,4 +72,18 @@ namespace
 			}
 		}
 	}
+
+	// The picture's means come from 200 arrows at each location, so they show the plug-in's
+	// percent rolls: the same generator and seed roll the same numbers on every system.
+	TEST(ShippedReports, ThePicturesRollsAreTheStoredOnes)
+	{
+		const auto expected = support::ReadFile(std::string{ TARSIVEL_SOURCE_DIR } + "/tests/scenario/reports/draw.txt");
+		ASSERT_NE(expected.find("varies with the percent rolls"), std::string::npos) << expected;
+		for (const char* runtime : { "1.5.97.0", "1.6.1170.0", "1.7.99.0" }) {
+			SCOPED_TRACE(runtime);
+			const auto drawn = Sim({ "draw", "--runtime", runtime });
+			ASSERT_EQ(drawn.exitCode, 0) << drawn.Describe();
+			EXPECT_EQ(Normalized(drawn.out), expected);
+		}
+	}
 }
