@@ -245,7 +245,7 @@ namespace sim
 
 	RE::BGSSoundDescriptorForm* MakeSound(const std::string& editorID, std::uint32_t formID)
 	{
-		return NewForm<RE::BGSSoundDescriptorForm>(RE::FormType::Sound, formID, editorID);
+		return NewForm<RE::BGSSoundDescriptorForm>(RE::FormType::SoundRecord, formID, editorID);
 	}
 
 	RE::TESForm* MakeForm(RE::FormType type, const std::string& editorID, std::uint32_t formID)

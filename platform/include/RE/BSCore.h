@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "RE/N/NiPoint3.h"
+
 namespace RE
 {
 	// A pooled, case-insensitive game string. Equal texts (ignoring case) share one
@@ -53,14 +55,6 @@ namespace RE
 	};
 	static_assert(sizeof(BSFixedString) == 8);
 
-	struct NiPoint3
-	{
-		float x{ 0.0F };
-		float y{ 0.0F };
-		float z{ 0.0F };
-		friend bool operator==(const NiPoint3&, const NiPoint3&) = default;
-	};
-
 	template <class T>
 	struct NiRect
 	{
@@ -94,9 +88,11 @@ namespace RE
 	template <class T>
 	struct BSTArray
 	{
-		T* data{ nullptr };
-		std::uint32_t capacity{ 0 };
-		std::uint32_t size{ 0 };
+		T* data{ nullptr };           // 00
+		std::uint32_t capacity{ 0 };  // 08
+		std::uint32_t pad0C{ 0 };     // 0C
+		std::uint32_t size{ 0 };      // 10
+		std::uint32_t pad14{ 0 };     // 14
 
 		[[nodiscard]] bool empty() const noexcept { return size == 0; }
 		[[nodiscard]] T* begin() const noexcept { return data; }
@@ -104,6 +100,7 @@ namespace RE
 		[[nodiscard]] T& operator[](std::uint32_t i) const noexcept { return data[i]; }
 		[[nodiscard]] T& front() const noexcept { return data[0]; }
 	};
+	static_assert(sizeof(BSTArray<void*>) == 0x18 && offsetof(BSTArray<void*>, size) == 0x10);
 
 	// A chained hash table keyed by pooled strings, hashed by the pooled pointer.
 	// Slots are walked in array order; `next` chains collisions within the table.

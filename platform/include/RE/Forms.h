@@ -11,7 +11,7 @@ namespace RE
 	{
 		None = 0,
 		Keyword = 4,
-		Race = 10,
+		Race = 14,
 		MagicEffect = 18,
 		Enchantment = 21,
 		Spell = 22,
@@ -22,13 +22,13 @@ namespace RE
 		Ammo = 42,
 		NPC = 43,
 		AlchemyItem = 46,
-		Sound = 58,
 		ActorCharacter = 62,
 		ProjectileMissile = 63,
 		ProjectileArrow = 64,
 		Reference = 61,
 		Perk = 92,
 		Impact = 100,
+		SoundRecord = 128,  // BGSSoundDescriptorForm
 	};
 
 	// Actor values the plug-in names (the game's numbering).
@@ -310,6 +310,6 @@ namespace RE
 	class BGSSoundDescriptorForm : public TESForm
 	{
 	public:
-		static constexpr auto kFormType = FormType::Sound;
+		static constexpr auto kFormType = FormType::SoundRecord;
 	};
 }

@@ -7,7 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "RE/B/BSPointerHandle.h"
 #include "RE/BSCore.h"
+#include "RE/H/HitData.h"
 #include "RE/Forms.h"
 #include "RE/NiNodes.h"
 
@@ -16,15 +18,6 @@ namespace RE
 	class TESObjectREFR;
 	class Actor;
 	class MagicCaster;
-
-	// A weak handle to a reference; 0 names nothing.
-	struct ObjectRefHandle
-	{
-		std::uint32_t native{ 0 };
-		[[nodiscard]] explicit operator bool() const noexcept { return native != 0; }
-		friend bool operator==(const ObjectRefHandle&, const ObjectRefHandle&) = default;
-	};
-	using ActorHandle = ObjectRefHandle;
 
 	// A counted reference, or null when the handle names nothing live.
 	[[nodiscard]] NiPointer<TESObjectREFR> LookupReferenceByHandle(ObjectRefHandle handle);
@@ -272,20 +265,5 @@ namespace RE
 	{
 	public:
 		static constexpr auto kFormType = FormType::ProjectileMissile;
-	};
-
-	// The record the game builds for one hit before it applies the damage.
-	struct HitData
-	{
-		NiPoint3 hitPosition;
-		NiPoint3 hitDirection;
-		ObjectRefHandle aggressor;
-		ObjectRefHandle target;
-		std::uint64_t sourceRef{ 0 };
-		float physicalDamage{ 0.0F };
-		float totalDamage{ 0.0F };
-		float resistedPhysicalDamage{ 0.0F };
-		std::uint32_t flags{ 0 };
-		TESObjectWEAP* weapon{ nullptr };
 	};
 }
