@@ -120,9 +120,8 @@ namespace Hooks
 	std::uintptr_t GAME_ABI ProjectileImpactHook(RE::Projectile* projectile)
 	{
 		try {
-			if (!projectile->impacts.empty()) {
-				auto* impact = projectile->impacts.front();
-				if (impact && impact->collidee) {
+			if (auto* impact = projectile->impacts().front()) {
+				if (impact->collidee) {
 					if (const auto collidee = RE::LookupReferenceByHandle(impact->collidee))
 						Tarsivel::OnProjectileImpact(projectile, collidee.get(), impact);
 				}
@@ -133,10 +132,8 @@ namespace Hooks
 			SKSE::log::error("projectile impact: unknown exception");
 		}
 
-		using ImpactFunction = std::uintptr_t(GAME_ABI*)(RE::Projectile*);
-		const auto impactFunction = reinterpret_cast<ImpactFunction>(
-			projectile->vtable[RE::Projectile::kImpactVirtualOffset / sizeof(void*)]);
-		return impactFunction(projectile);
+		// What the site called: the projectile's own operation, through its table.
+		return RE::detail::CallVirtual<std::uintptr_t>(projectile, RE::Projectile::kGetKillOnCollision);
 	}
 
 	std::uintptr_t GAME_ABI HitDataHook(void* context, RE::HitData* hit)

@@ -232,8 +232,8 @@ namespace Settings
 			return false;
 		if (!Has(FilterType::Weapon))
 			return true;
-		const auto* weapon = projectile->weaponSource;
-		const auto* ammo = projectile->ammoSource;
+		const auto* weapon = projectile->weaponSource();
+		const auto* ammo = projectile->ammoSource();
 		if (!weapon || !ammo)
 			return false;
 		for (const auto& filter : filters)
@@ -280,8 +280,8 @@ namespace Settings
 				return false;
 		}
 
-		if (AmmoType != 0 && projectile && projectile->ammoSource)
-			return projectile->ammoSource->IsBolt() ? AmmoType == 2 : AmmoType == 1;
+		if (const auto* ammo = AmmoType != 0 && projectile ? projectile->ammoSource() : nullptr)
+			return ammo->IsBolt() ? AmmoType == 2 : AmmoType == 1;
 		return true;
 	}
 }

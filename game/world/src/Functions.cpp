@@ -8,15 +8,15 @@ namespace sim
 	namespace
 	{
 		template <class Signature, Signature function>
-		std::pair<std::uint64_t, const void*> Entry(std::uint64_t id)
+		std::pair<REL::IDPair, const void*> Entry(REL::IDPair id)
 		{
 			return { id, reinterpret_cast<const void*>(function) };
 		}
 	}
 
-#define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(RE::Offset::k##name)
+#define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(Both(RE::Offset::k##name))
 
-	std::vector<std::pair<std::uint64_t, const void*>> GameFunctions()
+	std::vector<std::pair<REL::IDPair, const void*>> GameFunctions()
 	{
 		return {
 			SIM_GAME_FUNCTION(StringCacheLookup),
@@ -25,14 +25,7 @@ namespace sim
 			SIM_GAME_FUNCTION(MemoryAllocate),
 			SIM_GAME_FUNCTION(MemoryDeallocate),
 			SIM_GAME_FUNCTION(LookupReferenceByHandle),
-			SIM_GAME_FUNCTION(ReferenceIsDead),
-			SIM_GAME_FUNCTION(ReferenceGet3D),
-			SIM_GAME_FUNCTION(ReferenceGetLinearVelocity),
 			SIM_GAME_FUNCTION(ReferenceGetDisplayFullName),
-			SIM_GAME_FUNCTION(ActorIsValidTarget),
-			SIM_GAME_FUNCTION(ActorGetBaseActorValue),
-			SIM_GAME_FUNCTION(ActorGetMagicCaster),
-			SIM_GAME_FUNCTION(MagicCasterCastSpellImmediate),
 			SIM_GAME_FUNCTION(PlayerAddSkillExperience),
 			SIM_GAME_FUNCTION(ConditionIsTrue),
 			SIM_GAME_FUNCTION(UIGetMenu),

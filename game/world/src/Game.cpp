@@ -28,8 +28,9 @@ namespace sim
 		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
 			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
 
-		constexpr std::uint64_t kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
-			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID };
+		constexpr REL::IDPair kGlobalIds[] = { Both(RE::Offset::kUISingleton), RE::Offset::kPlayerCharacterSingleton,
+			Both(RE::Offset::kPlayerCameraSingleton), Both(RE::Offset::kConsoleLogSingleton),
+			Both(RE::Offset::kAllFormsByEditorID) };
 
 		bool Newer(const REL::GameVersion& version)
 		{
@@ -81,7 +82,7 @@ namespace sim
 		return text;
 	}
 
-	Shot Shot::At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point, RE::NiNode* node)
+	Shot Shot::At(Ref shooter, Ref target, RE::NiPoint3 point, RE::NiNode* node)
 	{
 		Shot shot;
 		shot.shooter = shooter;
@@ -112,12 +113,12 @@ namespace sim
 			return offset;
 		};
 		for (const auto& [id, function] : GameFunctions())
-			s.addresses[id] = nextSlot(function);
+			s.addresses[id.Select(options.version)] = nextSlot(function);
 		const auto hitDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&HitDataFunction)));
 		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
 
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
-			s.addresses[kGlobalIds[i]] = ImageLayout::kGlobals + 8 * i;
+			s.addresses[kGlobalIds[i].Select(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
 		s.addresses[newer ? RE::Offset::kWorldToCameraMatrixAE : RE::Offset::kWorldToCameraMatrixSE] =
 			ImageLayout::kMatrix;
@@ -129,6 +130,8 @@ namespace sim
 		}
 		BuildCode(s, hitDataSlot, impactDataSlot);
 
+		s.layout = RE::LayoutOf(options.version);
+		BuildTables(s);
 		CreateEditorIDTable(s);
 		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);
 		CreatePlayer(s);

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "REL/Relocation.h"
+
 namespace RE::Offset
 {
 	// Game globals: each entry names a slot that holds the singleton's pointer.
 	inline constexpr std::uint64_t kUISingleton = 900001;
-	inline constexpr std::uint64_t kPlayerCharacterSingleton = 900002;
+	inline constexpr REL::IDPair kPlayerCharacterSingleton{ 517014, 403521 };  // slot: NiPointer<PlayerCharacter>
 	inline constexpr std::uint64_t kPlayerCameraSingleton = 900003;
 	inline constexpr std::uint64_t kConsoleLogSingleton = 900004;
 	inline constexpr std::uint64_t kAllFormsByEditorID = 900005;  // slot: BSTHashMap<BSFixedString, TESForm*>*
@@ -24,16 +26,11 @@ namespace RE::Offset
 	inline constexpr std::uint64_t kStringCacheRelease = 910003;
 	inline constexpr std::uint64_t kMemoryAllocate = 910010;
 	inline constexpr std::uint64_t kMemoryDeallocate = 910011;
-	inline constexpr std::uint64_t kLookupReferenceByHandle = 910020;
-	inline constexpr std::uint64_t kReferenceIsDead = 910021;
-	inline constexpr std::uint64_t kReferenceGet3D = 910022;
-	inline constexpr std::uint64_t kReferenceGetLinearVelocity = 910023;
-	inline constexpr std::uint64_t kReferenceGetDisplayFullName = 910024;
-	inline constexpr std::uint64_t kActorIsValidTarget = 910030;
-	inline constexpr std::uint64_t kActorGetBaseActorValue = 910031;
-	inline constexpr std::uint64_t kActorGetMagicCaster = 910032;
-	inline constexpr std::uint64_t kMagicCasterCastSpellImmediate = 910033;
-	inline constexpr std::uint64_t kPlayerAddSkillExperience = 910034;
+	inline constexpr REL::IDPair kLookupReferenceByHandle{ 12204, 12332 };
+	inline constexpr REL::IDPair kReferenceGetDisplayFullName{ 19354, 19781 };  // TESObjectREFR::GetDisplayFullName
+	inline constexpr REL::IDPair kPlayerAddSkillExperience{ 39413, 40488 };     // PlayerCharacter::AddSkillExperience
+	// References, actors, projectiles, nodes, extra data and magic casters are otherwise
+	// reached through their own tables, at the indices named beside each record.
 	inline constexpr std::uint64_t kConditionIsTrue = 910040;
 	inline constexpr std::uint64_t kUIGetMenu = 910050;
 	inline constexpr std::uint64_t kGRefCountAddRef = 910051;

@@ -18,6 +18,7 @@
 
 #include "REL/Version.h"
 #include "RE/Skyrim.h"
+#include "sim/Ref.h"
 
 namespace sim
 {
@@ -64,8 +65,8 @@ namespace sim
 	// One arrow, as the game builds it when it strikes.
 	struct Shot
 	{
-		RE::TESObjectREFR* shooter{ nullptr };  // null: the projectile names no shooter
-		RE::TESObjectREFR* target{ nullptr };
+		Ref shooter;  // null: the projectile names no shooter
+		Ref target;
 		RE::TESObjectWEAP* weapon{ nullptr };
 		RE::TESAmmo* ammo{ nullptr };
 		RE::FormType type{ RE::FormType::ProjectileArrow };
@@ -82,7 +83,7 @@ namespace sim
 		RE::BGSImpactData* gameImpact{ nullptr };  // what the game's impact-data function answers
 
 		// One impact at `point` on `target`, optionally reporting `node` as struck.
-		[[nodiscard]] static Shot At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point,
+		[[nodiscard]] static Shot At(Ref shooter, Ref target, RE::NiPoint3 point,
 			RE::NiNode* node = nullptr);
 	};
 
@@ -172,10 +173,12 @@ namespace sim
 		void RemoveEditorIDTable() noexcept;
 
 		// References and their handles. A handle lookup counts one reference for the caller.
-		[[nodiscard]] RE::ObjectRefHandle HandleOf(const RE::TESObjectREFR* reference) const noexcept;
+		[[nodiscard]] RE::ObjectRefHandle HandleOf(Ref reference) const noexcept;
 		[[nodiscard]] RE::TESObjectREFR* Resolve(RE::ObjectRefHandle handle) const noexcept;  // uncounted
 		void InvalidateHandle(RE::ObjectRefHandle handle) noexcept;
-		[[nodiscard]] std::uint32_t RefCount(const RE::TESObjectREFR* reference) const noexcept;
+		[[nodiscard]] std::uint32_t RefCount(Ref reference) const noexcept;
+		// Counts that reached 0 and had the game delete the reference (the world holds one each).
+		[[nodiscard]] std::size_t ReferencesDeleted() const noexcept;
 
 		// One arrow, played through the image's machine code as the game does: the damage
 		// function, the projectile-impact function, then the hit-data function, which asks the

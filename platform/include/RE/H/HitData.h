@@ -9,7 +9,7 @@
 
 namespace RE
 {
-	struct TESObjectWEAP;
+	class TESObjectWEAP;
 
 	struct HitData
 	{

@@ -1,0 +1,29 @@
+#pragma once
+// What casts a spell for a reference.
+
+#include <cstddef>
+
+#include "RE/VTable.h"
+
+namespace RE
+{
+	class MagicItem;
+	class TESObjectREFR;
+	class Actor;
+
+	class MagicCaster
+	{
+	public:
+		static constexpr std::size_t kCastSpellImmediate = 1;
+
+		void* vtable{ nullptr };  // 00
+		// The rest is not read here.
+
+		void CastSpellImmediate(MagicItem* spell, bool noHitEffectArt, TESObjectREFR* target, float effectiveness,
+			bool hostileEffectivenessOnly, float magnitudeOverride, Actor* blameActor)
+		{
+			detail::CallVirtual<void>(this, kCastSpellImmediate, spell, noHitEffectArt, target, effectiveness,
+				hostileEffectivenessOnly, magnitudeOverride, blameActor);
+		}
+	};
+}
