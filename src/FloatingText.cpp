@@ -194,13 +194,13 @@ namespace Tarsivel
 
 	void PrepareFloatingText(const REL::GameVersion& version)
 	{
-		constexpr REL::RuntimeSelector kMatrix{ { RE::Offset::kWorldToCameraMatrixSE, 0 },
-			{ RE::Offset::kWorldToCameraMatrixAE, 0 } };
+		constexpr REL::RuntimeSelector kMatrix{ { RE::Offset::kWorldToCameraMatrix.se, 0 },
+			{ RE::Offset::kWorldToCameraMatrix.ae, 0 } };
 		WorldToCameraMatrix = reinterpret_cast<const CameraMatrix*>(kMatrix.Address(version));
 
 		RE::TESCondition* condition = new InGameHeap<RE::TESCondition>{};
 		RE::TESConditionItem* item = new InGameHeap<RE::TESConditionItem>{};
-		item->data.comparisonValue = 1.0F;
+		item->data.comparisonValue.f = 1.0F;
 		item->data.function = kGetLineOfSight;
 		condition->head = item;
 		LineOfSightCondition = condition;

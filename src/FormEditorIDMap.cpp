@@ -25,7 +25,7 @@ namespace Tarsivel
 	void FillEditorIDMap(EditorIDMap& map, const RE::BSTHashMap<RE::BSFixedString, RE::TESForm*>& table)
 	{
 		// Game editor IDs average about twenty characters; the arena grows if they are longer.
-		map.Reserve(map.size() + table.size, static_cast<std::size_t>(table.size) * 24);
+		map.Reserve(map.size() + table.size(), static_cast<std::size_t>(table.size()) * 24);
 
 		// The walk is bound by memory: every slot points at a form and a text
 		// elsewhere, and every entry lands in a random slot of the map. So the
@@ -48,13 +48,13 @@ namespace Tarsivel
 		};
 		for (std::uint32_t i = 0; i < table.capacity; ++i) {
 			if (i + kAhead < table.capacity) {
-				const auto& ahead = table.slots[i + kAhead];
+				const auto& ahead = table.entries[i + kAhead];
 				if (table.Occupied(ahead) && ahead.value) {
 					PrefetchLine(ahead.value);
 					PrefetchLine(ahead.key.pooled());
 				}
 			}
-			const auto& slot = table.slots[i];
+			const auto& slot = table.entries[i];
 			if (!table.Occupied(slot) || !slot.value)
 				continue;
 			const Entry e{ slot.value->GetFormID(), slot.key.pooled() };
@@ -77,8 +77,10 @@ namespace Tarsivel
 		using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 		const auto start = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
 
-		if (const auto* table = RE::TESForm::GetAllFormsByEditorID())
+		if (const auto* table = RE::TESForm::GetAllFormsByEditorID()) {
+			const RE::BSReadLockGuard lock{ RE::TESForm::GetAllFormsByEditorIDLock() };
 			FillEditorIDMap(FormEditorIDMap, *table);
+		}
 
 		const auto end = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
 		SKSE::log::info("Form editor ID loaded in {:0.2f} seconds", static_cast<float>((end - start).count()) / 10'000'000.0F);
@@ -96,7 +98,8 @@ namespace Tarsivel
 		if (!table || editorID.empty())
 			return nullptr;
 		const RE::BSFixedString key(editorID);
-		const auto* slot = table->Find(key);
-		return slot ? slot->value : nullptr;
+		const RE::BSReadLockGuard lock{ RE::TESForm::GetAllFormsByEditorIDLock() };
+		const auto* entry = table->Find(key);
+		return entry ? entry->value : nullptr;
 	}
 }

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@
 #include "REL/Relocation.h"
 #include "Settings.h"
 #include "sim/Game.h"
+#include "sim/ScatterTable.h"
 #include "sim/World.h"
 
 namespace
@@ -73,18 +75,17 @@ namespace
 		REL::IDDatabase::reset();
 	}
 
-	// A table of the game's layout (RE::BSTHashMap: chained buckets inside one slot
-	// array, a moving free cursor for collisions, the sentinel ending every chain),
-	// filled as the game fills it. The simulated game's own table finds a free slot
-	// by scanning, which is too slow for millions of forms, so the big tables are
-	// built here; the keys are texts of one string pool, the forms near-sequential
-	// IDs spread over a few plug-in indices, as a load order gives them.
+	// A table of the game's layout (RE::BSTHashMap: chained buckets inside one entry
+	// array, the sentinel ending every chain), filled by the simulated game's own
+	// placement (sim/ScatterTable.h), here without the game's pool: the keys are texts of
+	// one buffer, each after a pool record of its own, and the forms near-sequential IDs
+	// spread over a few plug-in indices, as a load order gives them.
 	struct BigTable
 	{
-		Table table;
-		std::vector<Table::Slot> slots;
-		Table::Slot sentinel;
-		std::string pool;  // every text, each terminated
+		Table table{};
+		std::vector<Table::Entry> entries;
+		Table::Entry sentinel{};
+		std::vector<std::uint64_t> pool;  // each text after its 0x18-byte record, terminated
 		std::vector<RE::TESForm> forms;
 
 		explicit BigTable(std::size_t count)
@@ -92,58 +93,33 @@ namespace
 			std::mt19937 random(7);
 			std::vector<std::size_t> offsets;
 			for (std::size_t i = 0; i < count; ++i) {
-				offsets.push_back(pool.size());
-				pool += EditorIDText(random, i);
-				pool += '\0';
+				const auto text = EditorIDText(random, i);
+				const auto words = (sizeof(RE::BSStringPool::Entry) + text.size() + 1 + 7) / 8;
+				const auto at = pool.size();
+				pool.resize(at + words);
+				auto* entry = reinterpret_cast<RE::BSStringPool::Entry*>(pool.data() + at);
+				entry->flags = 1;
+				entry->length = static_cast<std::uint32_t>(text.size());
+				std::memcpy(const_cast<char*>(entry->text()), text.data(), text.size());
+				offsets.push_back(at);
 			}
 			forms.resize(count);
 			std::uint32_t capacity = 16;
 			while (capacity * 3 < count * 4)
 				capacity *= 2;
-			slots.resize(capacity);
-			table.capacity = capacity;
-			table.slots = slots.data();
-			table.sentinel = &sentinel;
-			std::uint32_t free = capacity;
-			const auto home = [&](const char* key) { return Table::Hash(key) & (capacity - 1); };
-			// Keys are adopted, never released: the pool is ours, not the game's.
-			const auto fill = [&](Table::Slot& slot, const char* key, RE::TESForm* form, Table::Slot* next) {
-				slot.key = RE::BSFixedString::Adopt(key);
-				slot.value = form;
-				slot.next = next;
-			};
-			const auto freeSlot = [&]() -> Table::Slot& {
-				while (table.Occupied(slots[--free])) {
-				}
-				return slots[free];
-			};
+			entries.resize(capacity);
+			sim::ResetTable(table, entries.data(), capacity, &sentinel);
 			for (std::size_t i = 0; i < count; ++i) {
 				forms[i].formID = (static_cast<std::uint32_t>(i % 5) << 24) | static_cast<std::uint32_t>(0x800 + i / 5);
-				const char* key = pool.data() + offsets[i];
-				auto& slot = slots[home(key)];
-				if (!table.Occupied(slot)) {
-					fill(slot, key, &forms[i], &sentinel);
-				} else if (home(slot.key.pooled()) == home(key)) {
-					auto& spare = freeSlot();
-					fill(spare, key, &forms[i], slot.next);
-					slot.next = &spare;
-				} else {
-					// The slot holds another bucket's entry: move it out first.
-					auto* previous = &slots[home(slot.key.pooled())];
-					while (previous->next != &slot)
-						previous = previous->next;
-					auto& spare = freeSlot();
-					fill(spare, slot.key.Release(), slot.value, slot.next);
-					previous->next = &spare;
-					fill(slot, key, &forms[i], &sentinel);
-				}
-				++table.size;
+				const auto* entry = reinterpret_cast<const RE::BSStringPool::Entry*>(pool.data() + offsets[i]);
+				// Keys are adopted, never released: the pool is ours, not the game's.
+				sim::PlaceEntry(table, RE::BSFixedString::Adopt(entry->text()), &forms[i]);
 			}
 		}
 		~BigTable()
 		{
-			for (auto& slot : slots)
-				(void)slot.key.Release();
+			for (auto& entry : entries)
+				(void)entry.key.Release();
 		}
 		BigTable(const BigTable&) = delete;
 		BigTable& operator=(const BigTable&) = delete;
@@ -161,7 +137,7 @@ namespace
 	Baseline BuildBaseline(const Table& table)
 	{
 		Baseline map;
-		map.reserve(table.size);
+		map.reserve(table.size());
 		table.ForEach([&](const RE::BSFixedString& id, RE::TESForm* form) {
 			if (form)
 				map.try_emplace(form->GetFormID(), id.view());
@@ -256,7 +232,7 @@ namespace
 			Tarsivel::FormEditorIDMap.Clear();
 			state.ResumeTiming();
 		}
-		state.counters["forms"] = static_cast<double>(sim::Game::Get().EditorIDTable()->size);
+		state.counters["forms"] = static_cast<double>(sim::Game::Get().EditorIDTable()->size());
 	}
 
 	// Look-ups of present IDs in a random order, and a share of absent ones.

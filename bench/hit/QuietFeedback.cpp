@@ -1,4 +1,5 @@
-// The silent stand-ins for the game's feedback functions, written into their jump slots.
+// The silent stand-ins for the game's feedback functions, written into their jump slots, and
+// for the widget movie's invoke, written into the movie's table.
 
 #include "QuietFeedback.h"
 
@@ -8,28 +9,29 @@
 
 #include "RE/GameFunctions.h"
 #include "RE/Offsets.h"
+#include "sim/Feedback.h"
 #include "sim/Game.h"
 
 namespace bench
 {
 	namespace
 	{
-		bool GAME_ABI Invoke(RE::GFxMovieView*, const char*, RE::GFxValue*, const RE::GFxValue*, std::uint32_t)
-		{
-			return true;
-		}
+		bool GAME_ABI Invoke(void*, const char*, RE::GFxValue*, const RE::GFxValue*, std::uint32_t) { return true; }
 		void GAME_ABI Notify(const char*, const char*, bool) {}
-		bool GAME_ABI Play(const char*) { return true; }
-		void GAME_ABI Console(RE::ConsoleLog*, const char*) {}
+		void GAME_ABI Play(const char*) {}
+		void GAME_ABI Console(RE::ConsoleLog*, const char*, GAME_VA_LIST) {}
 		void GAME_ABI Experience(RE::PlayerCharacter*, std::int32_t, float) {}
 		void GAME_ABI Cast(RE::MagicCaster*, RE::MagicItem*, bool, RE::TESObjectREFR*, float, bool, float, RE::Actor*) {}
 
+		std::uint64_t Published(std::uint64_t id) { return id; }
+		std::uint64_t Published(REL::IDPair ids) { return ids.Select(sim::Game::Get().Version()); }
+
 		// The slot is "FF 25 00000000" followed by the absolute target.
-		template <class Fn>
-		void Redirect(std::uint64_t id, Fn standIn)
+		template <class Fn, class Id>
+		void Redirect(Id id, Fn standIn)
 		{
 			auto& game = sim::Game::Get();
-			const auto slot = game.AddressOf(id);
+			const auto slot = game.AddressOf(Published(id));
 			const auto* code = reinterpret_cast<const std::uint8_t*>(slot);
 			if (!slot || code[0] != 0xFF || code[1] != 0x25)
 				throw std::runtime_error("the game function's slot is not an absolute jump");
@@ -42,10 +44,13 @@ namespace bench
 
 	void QuietFeedback()
 	{
-		Redirect<RE::GameFunction::MovieInvoke>(RE::Offset::kMovieInvoke, &Invoke);
+		auto* menu = sim::FindOpenMenu(sim::kWidgetMenu);
+		if (!menu)
+			throw std::runtime_error("the widget menu is not open");
+		static_cast<void**>(menu->uiMovie->refCounted.vtable)[RE::GFxMovieView::kInvoke] = reinterpret_cast<void*>(&Invoke);
 		Redirect<RE::GameFunction::DebugNotification>(RE::Offset::kDebugNotification, &Notify);
 		Redirect<RE::GameFunction::PlaySound>(RE::Offset::kPlaySound, &Play);
-		Redirect<RE::GameFunction::ConsoleLogAddString>(RE::Offset::kConsoleLogAddString, &Console);
+		Redirect<RE::GameFunction::ConsoleLogVPrint>(RE::Offset::kConsoleLogVPrint, &Console);
 		Redirect<RE::GameFunction::PlayerAddSkillExperience>(RE::Offset::kPlayerAddSkillExperience, &Experience);
 		Redirect<RE::GameFunction::MagicCasterCastSpellImmediate>(RE::Offset::kMagicCasterCastSpellImmediate, &Cast);
 	}

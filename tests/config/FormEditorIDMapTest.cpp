@@ -99,8 +99,8 @@ namespace
 		auto* perk = sim::MakePerk({ .editorID = "Deadeye" });
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID("BloodImpact"), impact);
 		// A form of another type is still found; callers test the type.
-		EXPECT_EQ(Tarsivel::LookupFormByEditorID("Deadeye"), perk);
-		EXPECT_EQ(Tarsivel::LookupFormByEditorID("deadeye"), perk);  // the game's strings ignore case
+		EXPECT_EQ(Tarsivel::LookupFormByEditorID("Deadeye"), &perk->form);
+		EXPECT_EQ(Tarsivel::LookupFormByEditorID("deadeye"), &perk->form);  // the game's strings ignore case
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID("Missing"), nullptr);
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID(""), nullptr);
 		// The look-up keeps no reference to the game's shared string.

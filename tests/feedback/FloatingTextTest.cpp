@@ -323,12 +323,12 @@ namespace
 		ASSERT_NE(item, nullptr);
 		EXPECT_EQ(item->next, nullptr);
 		EXPECT_EQ(item->data.function, 27);
-		EXPECT_EQ(item->data.comparisonValue, 1.0F);
+		EXPECT_EQ(item->data.comparisonValue.f, 1.0F);
 		EXPECT_EQ(item->data.params[0], nullptr);
 		EXPECT_EQ(item->data.params[1], nullptr);
-		EXPECT_EQ(item->data.runOnRef, nullptr);
+		EXPECT_EQ(item->data.runOnRef, 0U);
 		EXPECT_EQ(item->data.object, RE::CONDITION_ITEM_DATA::RunOn::kSubject);
-		EXPECT_EQ(item->data.opCode, RE::CONDITION_ITEM_DATA::OpCode::kEqualTo);
+		EXPECT_EQ(item->data.GetOpCode(), RE::CONDITION_ITEM_DATA::OpCode::kEqualTo);
 		EXPECT_EQ(item->data.flags, 0);
 	}
 

@@ -97,25 +97,31 @@ namespace
 		}
 
 		const bool newer = v > REL::kRuntime1597;
+		const auto column = [&](REL::IDPair ids) { return ids.Select(v); };
 		// Each function entry is a 14-byte absolute jump: FF 25 00000000 and the address.
-		for (const std::uint64_t id : { RE::Offset::kStringCacheLookup, RE::Offset::kMemoryAllocate,
-				 RE::Offset::kLookupReferenceByHandle, RE::Offset::kMagicCasterCastSpellImmediate, RE::Offset::kConditionIsTrue,
-				 RE::Offset::kMovieInvoke, RE::Offset::kGFxObjectAddRef, RE::Offset::kConsoleLogAddString,
-				 RE::Offset::kWorldPtToScreenPt3 }) {
+		for (const std::uint64_t id : { column(RE::Offset::kBSFixedStringCtor), column(RE::Offset::kMemoryManagerAllocate),
+				 RE::Offset::kLookupReferenceByHandle, RE::Offset::kMagicCasterCastSpellImmediate,
+				 column(RE::Offset::kConditionIsTrue), column(RE::Offset::kBSReadWriteLockLockForRead),
+				 column(RE::Offset::kGFxObjectAddRef), column(RE::Offset::kConsoleLogVPrint),
+				 column(RE::Offset::kWorldPtToScreenPt3) }) {
 			ASSERT_TRUE(entries.contains(id)) << id;
 			const auto slot = game.ModuleBase() + entries[id];
 			EXPECT_EQ(Bytes(slot, 6), (std::vector<std::uint8_t>{ 0xFF, 0x25, 0, 0, 0, 0 })) << id;
 			EXPECT_NE(Read<std::uint64_t>(slot + 6), 0U) << id;
 		}
-		for (const std::uint64_t id : { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
-				 RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID })
+		for (const std::uint64_t id : { column(RE::Offset::kUISingleton), RE::Offset::kPlayerCharacterSingleton,
+				 column(RE::Offset::kPlayerCameraSingleton), column(RE::Offset::kConsoleLogSingleton),
+				 column(RE::Offset::kAllFormsByEditorID) })
 			EXPECT_NE(Read<std::uint64_t>(game.ModuleBase() + entries.at(id)), 0U) << "global slot " << id;
 		EXPECT_EQ(Read<std::uintptr_t>(game.ModuleBase() + entries.at(RE::Offset::kPlayerCharacterSingleton)),
 			reinterpret_cast<std::uintptr_t>(sim::Player()));
 
 		// Only the running column: the other runtime's ids are absent.
-		EXPECT_EQ(entries.contains(RE::Offset::kWorldToCameraMatrixAE), newer);
-		EXPECT_EQ(entries.contains(RE::Offset::kWorldToCameraMatrixSE), !newer);
+		for (const auto& ids : { RE::Offset::kWorldToCameraMatrix, RE::Offset::kUISingleton, RE::Offset::kBSFixedStringCtor,
+				 RE::Offset::kAllFormsByEditorIDLock, RE::Offset::kGFxArrayPushBack, RE::Offset::kConsoleLogVPrint }) {
+			EXPECT_EQ(entries.contains(ids.ae), newer) << ids.ae;
+			EXPECT_EQ(entries.contains(ids.se), !newer) << ids.se;
+		}
 		for (const std::uint64_t id : { 44014U, 37690U, 44204U, 36991U })
 			EXPECT_EQ(entries.contains(id), newer) << id;
 		for (const std::uint64_t id : { 42842U, 36682U, 43013U, 36016U })

@@ -55,7 +55,7 @@ namespace
 		for (int i = 0; i < 300; ++i)
 			keywords.push_back(sim::MakeKeyword("Keyword" + std::to_string(i)));
 		auto* perk = sim::MakePerk(sim::PerkSpec{ "HeadshotPerk", "Headshot", {}, 0 });
-		game().AddEditorID(perk, "HeadshotAlias");
+		game().AddEditorID(&perk->form, "HeadshotAlias");
 
 		const auto* table = RE::TESForm::GetAllFormsByEditorID();
 		ASSERT_EQ(table, game().EditorIDTable());
@@ -64,7 +64,7 @@ namespace
 			ASSERT_NE(slot, nullptr) << i;
 			EXPECT_EQ(slot->value, keywords[static_cast<std::size_t>(i)]);
 		}
-		EXPECT_EQ(table->Find(RE::BSFixedString{ "headshotalias" })->value, perk);
+		EXPECT_EQ(table->Find(RE::BSFixedString{ "headshotalias" })->value, &perk->form);
 		EXPECT_EQ(table->Find(RE::BSFixedString{ "Keyword300" }), nullptr);
 		EXPECT_EQ(table->Find(RE::BSFixedString{ "" }), nullptr);
 
@@ -74,7 +74,7 @@ namespace
 			seen.insert(key.c_str());
 			++visits;
 		});
-		EXPECT_EQ(visits, table->size);
+		EXPECT_EQ(visits, table->size());
 		EXPECT_EQ(seen.size(), visits) << "each entry once";
 		EXPECT_TRUE(seen.contains("HeadshotAlias"));
 
@@ -121,7 +121,7 @@ namespace
 			auto& g = BootForKit(version);
 			EXPECT_EQ(REL::Module::get().base(), g.ModuleBase());
 			EXPECT_EQ(REL::Module::get().version(), version);
-			const auto matrix = REL::RelocationID(RE::Offset::kWorldToCameraMatrixSE, RE::Offset::kWorldToCameraMatrixAE);
+			const auto matrix = REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se, RE::Offset::kWorldToCameraMatrix.ae);
 			EXPECT_EQ(matrix.address(), reinterpret_cast<std::uintptr_t>(&sim::WorldToCameraMatrix()[0][0]));
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton(), sim::Player());
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton()->GetFormID(), 0x14U);

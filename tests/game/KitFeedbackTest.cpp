@@ -21,10 +21,10 @@ namespace
 		{
 			auto found = ui->GetMenu(RE::BSFixedString{ "PLUMETEXT" });
 			ASSERT_EQ(found.get(), menu);
-			EXPECT_EQ(sim::RefCount(menu), 2);
+			EXPECT_EQ(sim::RefCount(menu), 2U);
 			ASSERT_TRUE(found->uiMovie);
 		}
-		EXPECT_EQ(sim::RefCount(menu), 1) << "released after use";
+		EXPECT_EQ(sim::RefCount(menu), 1U) << "released after use";
 		sim::CloseMenu(sim::kWidgetMenu);
 		EXPECT_FALSE(ui->GetMenu(sim::kWidgetMenu));
 		EXPECT_EQ(sim::ScaleformErrors(), 0U);
@@ -133,7 +133,7 @@ namespace
 		pose.farPlane = 1010;
 		sim::SetCamera(pose);
 		const auto& matrix = *reinterpret_cast<const float(*)[4][4]>(
-			REL::RelocationID(RE::Offset::kWorldToCameraMatrixSE, RE::Offset::kWorldToCameraMatrixAE).address());
+			REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se, RE::Offset::kWorldToCameraMatrix.ae).address());
 		const RE::NiRect<float> port{ 0, 1, 0, 1 };
 
 		struct Case

@@ -47,21 +47,33 @@ namespace
 	TEST(HeapTest, CountsBlocksAndCanRefuse)
 	{
 		auto& game = Boot(kAE);
-		using Allocate = RE::GameFunction::MemoryAllocate;
-		using Deallocate = RE::GameFunction::MemoryDeallocate;
-		const auto allocate = reinterpret_cast<Allocate>(game.AddressOf(RE::Offset::kMemoryAllocate));
-		const auto deallocate = reinterpret_cast<Deallocate>(game.AddressOf(RE::Offset::kMemoryDeallocate));
-		void* block = allocate(48);
+		const auto function = [&]<class Fn>(REL::IDPair ids, Fn) {
+			return reinterpret_cast<Fn>(game.AddressOf(ids.Select(game.Version())));
+		};
+		const auto singleton = function(RE::Offset::kMemoryManagerGetSingleton, RE::GameFunction::MemoryManagerGetSingleton{});
+		const auto allocate = function(RE::Offset::kMemoryManagerAllocate, RE::GameFunction::MemoryManagerAllocate{});
+		const auto deallocate = function(RE::Offset::kMemoryManagerDeallocate, RE::GameFunction::MemoryManagerDeallocate{});
+		auto* heap = singleton();
+		ASSERT_NE(heap, nullptr);
+		void* block = allocate(heap, 48, 0, false);
 		ASSERT_NE(block, nullptr);
-		EXPECT_EQ(game.HeapLiveBlocks(), 1U);
+		void* aligned = allocate(heap, 40, 64, true);
+		ASSERT_NE(aligned, nullptr);
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0U);
+		EXPECT_EQ(game.HeapLiveBlocks(), 2U);
 		game.SetHeapRefuses(true);
-		EXPECT_EQ(allocate(16), nullptr);
+		EXPECT_EQ(allocate(heap, 16, 0, false), nullptr);
 		game.SetHeapRefuses(false);
-		deallocate(block);
+		deallocate(heap, block, false);
+		deallocate(heap, aligned, true);
 		EXPECT_EQ(game.HeapLiveBlocks(), 0U);
+		EXPECT_EQ(game.HeapErrors(), 0U);
+
 		int local = 0;
-		deallocate(&local);
+		deallocate(heap, &local, false);
 		EXPECT_EQ(game.HeapErrors(), 1U) << "a block the heap never gave out is not freed";
+		EXPECT_EQ(allocate(reinterpret_cast<RE::MemoryManager*>(&local), 16, 0, false), nullptr);
+		EXPECT_EQ(game.HeapErrors(), 2U) << "only the game's own manager allocates";
 	}
 
 	TEST(ClockTest, MovesOnlyWhenTold)

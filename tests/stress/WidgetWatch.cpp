@@ -1,4 +1,5 @@
-// The widget watch: jump-slot stand-ins for the movie's array creation, push and invoke.
+// The widget watch: stand-ins for the movie's array creation and invoke (in the movie's table)
+// and for the push (in its jump slot).
 
 #include "WidgetWatch.h"
 
@@ -7,9 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "RE/GameFunctions.h"
 #include "RE/Offsets.h"
+#include "sim/Feedback.h"
 #include "sim/Game.h"
 
 namespace stress
@@ -21,9 +24,12 @@ namespace stress
 		std::atomic<std::size_t> gOverlaps{ 0 };
 		std::atomic<std::size_t> gInvokes{ 0 };
 
-		RE::GameFunction::MovieCreateArray gCreateArray = nullptr;
+		using CreateArrayFn = void(GAME_ABI*)(void* movie, RE::GFxValue* out);
+		using InvokeFn = bool(GAME_ABI*)(void* movie, const char* name, RE::GFxValue* result, const RE::GFxValue* args,
+			std::uint32_t count);
+		CreateArrayFn gCreateArray = nullptr;
 		RE::GameFunction::GFxArrayPushBack gPushBack = nullptr;
-		RE::GameFunction::MovieInvoke gInvoke = nullptr;
+		InvokeFn gInvoke = nullptr;
 
 		// The span is long enough for another thread to arrive if nothing keeps it out.
 		void Linger()
@@ -45,20 +51,20 @@ namespace stress
 				gOverlaps.fetch_add(1);
 		}
 
-		void GAME_ABI CreateArray(RE::GFxMovieView* movie, RE::GFxValue* out)
+		void GAME_ABI CreateArray(void* movie, RE::GFxValue* out)
 		{
 			Claim();
 			Linger();
 			gCreateArray(movie, out);
 		}
 
-		bool GAME_ABI PushBack(RE::GFxValue* array, const RE::GFxValue* value)
+		bool GAME_ABI PushBack(RE::GFxValue::ObjectInterface* self, void* data, const RE::GFxValue& value)
 		{
 			RequireOwner();
-			return gPushBack(array, value);
+			return gPushBack(self, data, value);
 		}
 
-		bool GAME_ABI Invoke(RE::GFxMovieView* movie, const char* name, RE::GFxValue* result,
+		bool GAME_ABI Invoke(void* movie, const char* name, RE::GFxValue* result,
 			const RE::GFxValue* args, std::uint32_t count)
 		{
 			RequireOwner();
@@ -73,10 +79,10 @@ namespace stress
 
 		// The slot is "FF 25 00000000" and the absolute target; returns the target it had.
 		template <class Fn>
-		Fn Redirect(std::uint64_t id, Fn standIn)
+		Fn Redirect(REL::IDPair ids, Fn standIn)
 		{
 			auto& game = sim::Game::Get();
-			const auto slot = game.AddressOf(id);
+			const auto slot = game.AddressOf(ids.Select(game.Version()));
 			const auto* code = reinterpret_cast<const std::uint8_t*>(slot);
 			if (!slot || code[0] != 0xFF || code[1] != 0x25)
 				throw std::runtime_error("the game function's slot is not an absolute jump");
@@ -95,9 +101,14 @@ namespace stress
 		gOwner = 0;
 		gOverlaps = 0;
 		gInvokes = 0;
-		gCreateArray = Redirect<RE::GameFunction::MovieCreateArray>(RE::Offset::kMovieCreateArray, &CreateArray);
+		auto* menu = sim::FindOpenMenu(sim::kWidgetMenu);
+		if (!menu)
+			throw std::runtime_error("the widget menu is not open");
+		auto** table = static_cast<void**>(menu->uiMovie->refCounted.vtable);
+		gCreateArray = reinterpret_cast<CreateArrayFn>(std::exchange(table[RE::GFxMovieView::kCreateArray],
+			reinterpret_cast<void*>(&CreateArray)));
+		gInvoke = reinterpret_cast<InvokeFn>(std::exchange(table[RE::GFxMovieView::kInvoke], reinterpret_cast<void*>(&Invoke)));
 		gPushBack = Redirect<RE::GameFunction::GFxArrayPushBack>(RE::Offset::kGFxArrayPushBack, &PushBack);
-		gInvoke = Redirect<RE::GameFunction::MovieInvoke>(RE::Offset::kMovieInvoke, &Invoke);
 	}
 
 	void SetWorkerTag(int tag) noexcept { gTag = tag; }

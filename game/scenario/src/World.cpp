@@ -157,7 +157,7 @@ namespace scenario
 					record.name = perk.name;
 					for (const auto& condition : perk.conditions)
 						record.conditions.push_back(ConditionRecord(condition));
-					Note(sim::MakePerk(record), perk.editorID);
+					Note(&sim::MakePerk(record)->form, perk.editorID);
 				}
 			}
 

@@ -85,12 +85,14 @@ namespace sim
 			if (item.flags & Item::kGlobal)
 				return false;  // no globals in this game
 			const bool onSubject = item.object == Item::RunOn::kSubject;
-			auto* self = item.runOnRef ? item.runOnRef : (onSubject ? subject : target);
+			RE::TESObjectREFR* self = onSubject ? subject : target;
+			if (item.object == Item::RunOn::kReference)
+				self = item.runOnRef ? Game::Get().Resolve(RE::ObjectRefHandle{ item.runOnRef }) : nullptr;
 			auto* other = onSubject ? target : subject;
 			float value = 0.0F;
 			if (!self || !Value(item, self, other, value))
 				return false;
-			return Compare(item.opCode, value, item.comparisonValue);
+			return Compare(item.GetOpCode(), value, item.comparisonValue.f);
 		}
 	}
 
@@ -103,11 +105,14 @@ namespace sim
 			item->data.function = desc.function;
 			item->data.params[0] = desc.param1;
 			item->data.params[1] = desc.param2;
-			item->data.opCode = desc.opCode;
-			item->data.comparisonValue = desc.comparisonValue;
-			item->data.object = desc.runOn;
+			item->data.comparisonValue.f = desc.comparisonValue;
 			item->data.flags = desc.flags;
-			item->data.runOnRef = desc.runOnRef;
+			item->data.SetOpCode(desc.opCode);
+			item->data.object = desc.runOn;
+			if (desc.runOnRef) {
+				item->data.object = RE::CONDITION_ITEM_DATA::RunOn::kReference;
+				item->data.runOnRef = Game::Get().HandleOf(desc.runOnRef).native;
+			}
 			*link = item;
 			link = &item->next;
 		}

@@ -1,97 +1,57 @@
-// The editor-ID table: a chained hash table inside one slot array, keyed by pooled strings and
-// hashed by the pooled pointer. A bucket's chain starts at its home slot; a slot taken by another
-// bucket's entry is freed for its owner by moving that entry elsewhere. The last slot of every
-// chain points at the sentinel, so an occupied slot never has a null `next`.
-#include <cstdlib>
-#include <new>
+// The editor-ID table, in the game's layout (see sim/ScatterTable.h), and its lock: the game's
+// read-write lock, whose operations the kit calls by id. Writers hold it for writing.
+#include <atomic>
+#include <thread>
 
+#include "sim/ScatterTable.h"
+
+#include "GameFunctions.h"
 #include "Internal.h"
 
 namespace sim
 {
 	namespace
 	{
-		using Slot = EditorIDMap::Slot;
-
-		// A key for a look-up that is never destroyed: the kit's destructor is not the game's.
-		union Borrowed
-		{
-			RE::BSFixedString key;
-			explicit Borrowed(const char* pooled) : key(RE::BSFixedString::Adopt(pooled)) {}
-			~Borrowed() {}
-		};
-
-		std::uint32_t Home(const EditorIDMap& map, const char* pooled)
-		{
-			return EditorIDMap::Hash(pooled) & (map.capacity - 1);
-		}
-
-		// Fills an empty slot; the key's reference passes to the table.
-		void Fill(Slot& slot, const char* pooled, RE::TESForm* form, Slot* next)
-		{
-			::new (&slot.key) RE::BSFixedString(RE::BSFixedString::Adopt(pooled));
-			slot.value = form;
-			slot.next = next;
-		}
-
-		// Entries are never removed, so a cursor moving down from the top finds every free
-		// slot once per table: insertion stays constant time on average at any size.
-		Slot& FreeSlot(State& state, EditorIDMap& map)
-		{
-			while (state.editorIDFreeCursor > 0) {
-				auto& slot = map.slots[--state.editorIDFreeCursor];
-				if (!map.Occupied(slot))
-					return slot;
-			}
-			std::abort();  // the table grows before it is full
-		}
-
-		void Place(State& state, EditorIDMap& map, const char* pooled, RE::TESForm* form)
-		{
-			Slot& home = map.slots[Home(map, pooled)];
-			if (!map.Occupied(home)) {
-				Fill(home, pooled, form, state.sentinel);
-				++map.size;
-				return;
-			}
-			Slot& free = FreeSlot(state, map);
-			if (&map.slots[Home(map, home.key.pooled())] == &home) {
-				// A collision within the bucket: chain the new entry after its home slot.
-				Fill(free, pooled, form, home.next);
-				home.next = &free;
-			} else {
-				// The home slot holds another bucket's entry: move it out, then take the slot.
-				Slot* previous = &map.slots[Home(map, home.key.pooled())];
-				while (previous->next != &home)
-					previous = previous->next;
-				Fill(free, home.key.Release(), home.value, home.next);
-				previous->next = &free;
-				Fill(home, pooled, form, state.sentinel);
-			}
-			++map.size;
-		}
+		using Entry = EditorIDMap::Entry;
 
 		void Grow(State& state, EditorIDMap& map)
 		{
-			const auto* old = map.slots;
-			const auto oldCapacity = map.capacity;
-			map.capacity = oldCapacity ? oldCapacity * 2 : 16;
-			map.slots = state.arena.NewArray<Slot>(map.capacity);
-			map.size = 0;
-			state.editorIDFreeCursor = map.capacity;
-			for (std::uint32_t i = 0; i < oldCapacity; ++i) {
-				auto& slot = const_cast<Slot&>(old[i]);
-				if (map.Occupied(slot))
-					Place(state, map, slot.key.Release(), slot.value);
-			}
+			const auto capacity = map.capacity ? map.capacity * 2 : 16;
+			MoveTable(map, state.arena.NewArray<Entry>(capacity), capacity);
 		}
+
+		std::uint32_t ThreadTag() noexcept
+		{
+			// Never 0, which marks a lock without a writer.
+			static std::atomic<std::uint32_t> next{ 1 };
+			thread_local const std::uint32_t tag = next.fetch_add(1);
+			return tag;
+		}
+
+		RE::BSReadWriteLock& EditorIDLock(const State& state)
+		{
+			return *state.image.as<RE::BSReadWriteLock>(ImageLayout::kGlobals +
+														8 * static_cast<std::size_t>(Global::kEditorIDLock));
+		}
+
+		class WriteGuard
+		{
+		public:
+			explicit WriteGuard(RE::BSReadWriteLock& lock) : _lock(lock) { abi::BSReadWriteLockLockForWrite(&_lock); }
+			~WriteGuard() { abi::BSReadWriteLockUnlockForWrite(&_lock); }
+			WriteGuard(const WriteGuard&) = delete;
+			WriteGuard& operator=(const WriteGuard&) = delete;
+
+		private:
+			RE::BSReadWriteLock& _lock;
+		};
 	}
 
 	void CreateEditorIDTable(State& state)
 	{
-		state.sentinel = state.arena.New<Slot>();
+		state.sentinel = state.arena.New<Entry>();
 		state.editorIDs = state.arena.New<EditorIDMap>();
-		state.editorIDs->sentinel = state.sentinel;
+		ResetTable<RE::BSFixedString, RE::TESForm*>(*state.editorIDs, nullptr, 0, state.sentinel);
 		Grow(state, *state.editorIDs);
 	}
 
@@ -101,15 +61,17 @@ namespace sim
 			return;
 		auto& map = *state.editorIDs;
 		const char* pooled = Game::Get().Intern(editorID);
-		const Borrowed key{ pooled };
-		if (auto* slot = const_cast<Slot*>(map.Find(key.key))) {
-			slot->value = form;
+		const WriteGuard lock{ EditorIDLock(state) };
+		const BorrowedKey key{ pooled };
+		if (auto* entry = const_cast<Entry*>(map.Find(key.key))) {
+			entry->value = form;
 			Game::Get().ReleaseString(pooled);
 			return;
 		}
-		if ((map.size + 1) * 4 > map.capacity * 3)
+		// The game grows its tables well before they are full.
+		if ((map.size() + 1) * 4 > map.capacity * 3)
 			Grow(state, map);
-		Place(state, map, pooled, form);
+		PlaceEntry(map, BorrowedKey{ pooled }.key, form);
 	}
 
 	RE::TESForm* FindByEditorID(const State& state, std::string_view editorID)
@@ -118,9 +80,15 @@ namespace sim
 			return nullptr;
 		auto& game = Game::Get();
 		const char* pooled = game.Intern(editorID);
-		const Borrowed key{ pooled };
-		const auto* slot = state.editorIDs->Find(key.key);
-		auto* form = slot ? slot->value : nullptr;
+		RE::TESForm* form = nullptr;
+		{
+			auto& lock = EditorIDLock(state);
+			abi::BSReadWriteLockLockForRead(&lock);
+			const BorrowedKey key{ pooled };
+			const auto* entry = state.editorIDs->Find(key.key);
+			form = entry ? entry->value : nullptr;
+			abi::BSReadWriteLockUnlockForRead(&lock);
+		}
 		game.ReleaseString(pooled);
 		return form;
 	}
@@ -130,8 +98,71 @@ namespace sim
 		return state().editorIDs;
 	}
 
+	RE::BSReadWriteLock* Game::EditorIDTableLock() noexcept
+	{
+		return &EditorIDLock(state());
+	}
+
 	void Game::AddEditorID(RE::TESForm* form, std::string_view editorID)
 	{
 		InsertEditorID(state(), form, editorID);
+	}
+
+	std::size_t Game::ReadLocksTaken() const noexcept
+	{
+		return state().readLocks.load();
+	}
+
+	namespace abi
+	{
+		// The lock word: the write bit and a count (readers, or the writer's nesting).
+		void GAME_ABI BSReadWriteLockLockForRead(RE::BSReadWriteLock* self)
+		{
+			std::atomic_ref<std::uint32_t> word{ self->lock };
+			const auto me = ThreadTag();
+			for (;;) {
+				auto current = word.load(std::memory_order_relaxed);
+				const bool writing = (current & RE::BSReadWriteLock::kLockWrite) != 0;
+				// The writing thread may read what it writes.
+				if ((!writing || std::atomic_ref<std::uint32_t>{ self->writerThread }.load() == me) &&
+					word.compare_exchange_weak(current, current + 1, std::memory_order_acquire))
+					break;
+				std::this_thread::yield();
+			}
+			++S().readLocks;
+		}
+
+		void GAME_ABI BSReadWriteLockUnlockForRead(RE::BSReadWriteLock* self)
+		{
+			std::atomic_ref<std::uint32_t>{ self->lock }.fetch_sub(1, std::memory_order_release);
+		}
+
+		void GAME_ABI BSReadWriteLockLockForWrite(RE::BSReadWriteLock* self)
+		{
+			std::atomic_ref<std::uint32_t> word{ self->lock };
+			std::atomic_ref<std::uint32_t> writer{ self->writerThread };
+			const auto me = ThreadTag();
+			if (writer.load() == me) {
+				word.fetch_add(1, std::memory_order_relaxed);  // nested
+				return;
+			}
+			for (std::uint32_t idle = 0;; idle = 0) {
+				if (word.compare_exchange_weak(idle, RE::BSReadWriteLock::kLockWrite | 1, std::memory_order_acquire))
+					break;
+				std::this_thread::yield();
+			}
+			writer.store(me);
+		}
+
+		void GAME_ABI BSReadWriteLockUnlockForWrite(RE::BSReadWriteLock* self)
+		{
+			std::atomic_ref<std::uint32_t> word{ self->lock };
+			if ((word.load() & RE::BSReadWriteLock::kLockCountMask) == 1) {
+				std::atomic_ref<std::uint32_t>{ self->writerThread }.store(0);
+				word.store(0, std::memory_order_release);
+			} else {
+				word.fetch_sub(1, std::memory_order_relaxed);
+			}
+		}
 	}
 }

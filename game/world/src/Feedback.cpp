@@ -9,25 +9,46 @@
 #include "GameFunctions.h"
 #include "Internal.h"
 
+// The user interface (menus, movies, Scaleform arrays), the HUD, the console and sounds. The
+// UI holds its menus in its menu map, a game hash table keyed by pooled names; menus and movies
+// are counted Scaleform objects with tables of their own, which the kit calls by index.
+#include "sim/Feedback.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <sstream>
+
+#include "sim/ScatterTable.h"
+
+#include "GameFunctions.h"
+#include "Internal.h"
+
 namespace sim
 {
 	namespace
 	{
-		struct UIObject
-		{
-			std::uint64_t unused{ 0 };
-		};
 		struct ConsoleObject
 		{
 			std::uint64_t unused{ 0 };
 		};
 
-		Menu* MenuOfMovie(State& s, const RE::GFxMovieView* movie)
+		Menu* MenuOfMovie(State& s, const void* movie)
 		{
 			for (auto& menu : s.menus)
 				if (menu->movie == movie)
 					return menu.get();
 			return nullptr;
+		}
+
+		bool KnownInterface(State& s, const RE::GFxValue::ObjectInterface* objects)
+		{
+			for (auto& menu : s.menus)
+				if (menu->objects == objects)
+					return true;
+			return false;
 		}
 
 		MovieArray* ArrayOf(State& s, void* data)
@@ -39,6 +60,16 @@ namespace sim
 		void ReleaseArray(State& s, void* data);
 
 		Value Decode(State& s, const RawValue& raw);
+
+		RE::GFxValue::ValueType TypeOf(std::uint32_t type)
+		{
+			return static_cast<RE::GFxValue::ValueType>(type & static_cast<std::uint32_t>(RE::GFxValue::ValueType::kValueMask));
+		}
+
+		bool Managed(std::uint32_t type)
+		{
+			return (type & static_cast<std::uint32_t>(RE::GFxValue::ValueType::kManagedBit)) != 0;
+		}
 
 		// Reads only the member of the value's union that its type names.
 		RawValue Raw(const RE::GFxValue& value)
@@ -70,7 +101,7 @@ namespace sim
 		Value Decode(State& s, const RawValue& raw)
 		{
 			Value v;
-			v.type = static_cast<RE::GFxValue::ValueType>(raw.type & 0x3F);
+			v.type = TypeOf(raw.type);
 			switch (v.type) {
 			case RE::GFxValue::ValueType::kBoolean:
 				v.boolean = raw.boolean;
@@ -104,19 +135,96 @@ namespace sim
 			auto items = std::move(array->items);
 			s.arrays.erase(data);
 			for (const auto& item : items)
-				if (item.type & static_cast<std::uint32_t>(RE::GFxValue::ValueType::kManagedBit))
+				if (Managed(item.type))
 					ReleaseArray(s, item.object);
+		}
+
+		// Table slots: what the kit never calls is counted as a fault.
+		void GAME_ABI UnexpectedCall(void*)
+		{
+			std::lock_guard lock{ S().recordMutex };
+			++S().scaleformErrors;
+		}
+
+		// The game owns its menus and movies and holds a reference to each: a count that
+		// reaches zero was released once too often.
+		void* GAME_ABI OverReleased(void* self, std::uint32_t)
+		{
+			std::lock_guard lock{ S().recordMutex };
+			++S().scaleformErrors;
+			return self;
+		}
+
+		void GAME_ABI MovieCreateArray(void* self, RE::GFxValue* out)
+		{
+			auto& s = S();
+			std::lock_guard lock{ s.recordMutex };
+			auto* menu = MenuOfMovie(s, self);
+			if (!menu || !out)
+				return;
+			auto array = std::make_unique<MovieArray>();
+			array->movie = menu->movie;
+			void* data = array.get();
+			s.arrays.emplace(data, std::move(array));
+			++s.arraysCreated;
+			out->_objectInterface = menu->objects;
+			out->_type = static_cast<RE::GFxValue::ValueType>(static_cast<std::uint32_t>(RE::GFxValue::ValueType::kArray) |
+															  static_cast<std::uint32_t>(RE::GFxValue::ValueType::kManagedBit));
+			out->_value.obj = data;
+		}
+
+		bool GAME_ABI MovieInvoke(void* self, const char* name, RE::GFxValue* result, const RE::GFxValue* args,
+			std::uint32_t numArgs)
+		{
+			auto& s = S();
+			std::lock_guard lock{ s.recordMutex };
+			auto* menu = MenuOfMovie(s, self);
+			if (!menu || !name)
+				return false;
+			Invocation call;
+			call.menu = menu->name;
+			call.path = name;
+			call.hadResult = result != nullptr;
+			for (std::uint32_t i = 0; i < numArgs; ++i)
+				call.args.push_back(Decode(s, args[i]));
+			s.invocations.push_back(std::move(call));
+			return true;
+		}
+
+		template <std::size_t N>
+		void FillTable(std::array<void*, N>& table)
+		{
+			for (auto& slot : table)
+				slot = reinterpret_cast<void*>(&UnexpectedCall);
+			table[RE::GRefCountBase::kDestructor] = reinterpret_cast<void*>(&OverReleased);
+		}
+
+		// Placing an entry may move another, and growing moves them all.
+		void FindEntries(State& s)
+		{
+			for (auto& menu : s.menus) {
+				const BorrowedKey key{ menu->key };
+				menu->entry = &const_cast<MenuMap::Entry*>(s.ui->menuMap.Find(key.key))->value;
+			}
 		}
 	}
 
 	void CreateInterface(State& state)
 	{
-		state.ui = state.arena.New<UIObject>();
+		FillTable(state.menuTable);
+		FillTable(state.movieTable);
+		state.movieTable[RE::GFxMovieView::kCreateArray] = reinterpret_cast<void*>(&MovieCreateArray);
+		state.movieTable[RE::GFxMovieView::kInvoke] = reinterpret_cast<void*>(&MovieInvoke);
+
+		state.ui = state.arena.New<RE::UI>();
+		state.menuSentinel = state.arena.New<MenuMap::Entry>();
+		ResetTable<RE::BSFixedString, RE::UIMenuEntry>(state.ui->menuMap, nullptr, 0, state.menuSentinel);
 		WriteGlobal(state, Global::kUI, state.ui);
 		state.consoleObject = state.arena.New<ConsoleObject>();
 		WriteGlobal(state, Global::kConsole, state.consoleObject);
 		state.camera = state.arena.New<RE::PlayerCamera>();
 		state.cameraState = state.arena.New<RE::TESCameraState>();
+		state.cameraState->refCount = 1;
 		state.cameraState->id = 9;  // third person
 		state.camera->currentState = state.cameraState;
 		WriteGlobal(state, Global::kCamera, state.camera);
@@ -128,18 +236,36 @@ namespace sim
 		std::lock_guard lock{ s.recordMutex };
 		for (auto& menu : s.menus)
 			if (menu->name == name) {
-				menu->open = true;
+				if (!menu->open) {
+					menu->entry->menu = RE::GPtr<RE::IMenu>::Adopt(std::exchange(menu->held, nullptr));
+					menu->open = true;
+				}
 				return menu->menu;
 			}
 		auto menu = std::make_unique<Menu>();
 		menu->name = name;
 		menu->menu = s.arena.New<RE::IMenu>();
+		menu->menu->refCounted.vtable = s.menuTable.data();
+		menu->menu->refCounted.refCount = 1;
 		menu->movie = s.arena.New<RE::GFxMovieView>();
+		menu->movie->refCounted.vtable = s.movieTable.data();
+		menu->movie->refCounted.refCount = 1;  // the menu's
 		::new (&menu->menu->uiMovie) RE::GPtr<RE::GFxMovieView>(RE::GPtr<RE::GFxMovieView>::Adopt(menu->movie));
 		menu->objects = s.arena.New<RE::GFxValue::ObjectInterface>();
-		menu->objects->movieRoot = menu->movie;
+		menu->objects->_movieRoot = reinterpret_cast<RE::GFxMovieRoot*>(menu->movie);
 		menu->open = true;
+
+		// The map's key keeps a reference of the pool; the map's entry holds the open menu's.
+		auto& map = s.ui->menuMap;
+		if ((map.size() + 1) * 4 > map.capacity * 3) {
+			const auto capacity = map.capacity ? map.capacity * 2 : 8;
+			MoveTable(map, s.arena.NewArray<MenuMap::Entry>(capacity), capacity);
+		}
+		menu->key = Game::Get().Intern(name);
+		const Undestroyed<RE::UIMenuEntry> entry{ RE::GPtr<RE::IMenu>::Adopt(menu->menu), nullptr };
+		PlaceEntry(map, BorrowedKey{ menu->key }.key, entry.value);
 		s.menus.push_back(std::move(menu));
+		FindEntries(s);
 		return s.menus.back()->menu;
 	}
 
@@ -148,8 +274,10 @@ namespace sim
 		auto& s = S();
 		std::lock_guard lock{ s.recordMutex };
 		for (auto& menu : s.menus)
-			if (menu->name == name)
+			if (menu->name == name && menu->open) {
+				menu->held = menu->entry->menu.release();
 				menu->open = false;
+			}
 	}
 
 	RE::IMenu* FindOpenMenu(std::string_view name)
@@ -162,9 +290,14 @@ namespace sim
 		return nullptr;
 	}
 
-	std::int32_t RefCount(const RE::GRefCountBase* object)
+	std::uint32_t RefCount(const RE::IMenu* menu)
 	{
-		return object ? object->refCount.load() : 0;
+		return menu ? std::atomic_ref<const std::uint32_t>{ menu->refCounted.refCount }.load() : 0;
+	}
+
+	std::uint32_t RefCount(const RE::GFxMovieView* movie)
+	{
+		return movie ? std::atomic_ref<const std::uint32_t>{ movie->refCounted.refCount }.load() : 0;
 	}
 
 	bool operator==(const Value& a, const Value& b)
@@ -312,100 +445,45 @@ namespace sim
 
 	namespace abi
 	{
-		RE::IMenu* GAME_ABI UIGetMenu(RE::UI* ui, const char* name)
-		{
-			auto& s = S();
-			if (!ui || ui != s.ui || !name)
-				return nullptr;
-			auto* menu = FindOpenMenu(std::string_view{ name });
-			if (menu)
-				menu->refCount.fetch_add(1);
-			return menu;
-		}
-
-		void GAME_ABI GRefCountAddRef(RE::GRefCountBase* object)
-		{
-			if (object)
-				object->refCount.fetch_add(1);
-		}
-
-		void GAME_ABI GRefCountRelease(RE::GRefCountBase* object)
-		{
-			// The user interface owns its menus and movies: a count reaching zero frees nothing.
-			if (object && object->refCount.fetch_sub(1) <= 0) {
-				std::lock_guard lock{ S().recordMutex };
-				++S().scaleformErrors;
-			}
-		}
-
-		void GAME_ABI MovieCreateArray(RE::GFxMovieView* movie, RE::GFxValue* out)
+		bool GAME_ABI GFxArrayPushBack(RE::GFxValue::ObjectInterface* self, void* data, const RE::GFxValue& value)
 		{
 			auto& s = S();
 			std::lock_guard lock{ s.recordMutex };
-			auto* menu = MenuOfMovie(s, movie);
-			if (!menu || !out)
-				return;
-			auto array = std::make_unique<MovieArray>();
-			array->movie = movie;
-			void* data = array.get();
-			s.arrays.emplace(data, std::move(array));
-			++s.arraysCreated;
-			out->_objectInterface = menu->objects;
-			out->_type = static_cast<RE::GFxValue::ValueType>(static_cast<std::uint32_t>(RE::GFxValue::ValueType::kArray) |
-			                                                  static_cast<std::uint32_t>(RE::GFxValue::ValueType::kManagedBit));
-			out->_value.obj = data;
-		}
-
-		bool GAME_ABI GFxArrayPushBack(RE::GFxValue* array, const RE::GFxValue* value)
-		{
-			auto& s = S();
-			std::lock_guard lock{ s.recordMutex };
-			if (!array || !value || array->GetType() != RE::GFxValue::ValueType::kArray)
+			if (!KnownInterface(s, self)) {
+				++s.scaleformErrors;
 				return false;
-			auto* items = ArrayOf(s, array->GetObjectData());
+			}
+			auto* items = ArrayOf(s, data);
 			if (!items)
 				return false;
-			const RawValue raw = Raw(*value);
-			if (value->IsManaged())
+			const RawValue raw = Raw(value);
+			if (value.IsManaged())
 				if (auto* inner = ArrayOf(s, raw.object))
 					++inner->refs;
 			items->items.push_back(raw);
 			return true;
 		}
 
-		void GAME_ABI GFxObjectAddRef(RE::GFxMovieView*, void* data)
+		void GAME_ABI GFxObjectAddRef(RE::GFxValue::ObjectInterface* self, RE::GFxValue*, void* object)
 		{
 			auto& s = S();
 			std::lock_guard lock{ s.recordMutex };
-			if (auto* array = ArrayOf(s, data))
+			auto* array = KnownInterface(s, self) ? ArrayOf(s, object) : nullptr;
+			if (array)
 				++array->refs;
 			else
 				++s.scaleformErrors;
 		}
 
-		void GAME_ABI GFxObjectRelease(RE::GFxMovieView*, void* data)
+		void GAME_ABI GFxObjectRelease(RE::GFxValue::ObjectInterface* self, RE::GFxValue*, void* object)
 		{
 			auto& s = S();
 			std::lock_guard lock{ s.recordMutex };
-			ReleaseArray(s, data);
-		}
-
-		bool GAME_ABI MovieInvoke(RE::GFxMovieView* movie, const char* name, RE::GFxValue* result,
-			const RE::GFxValue* args, std::uint32_t numArgs)
-		{
-			auto& s = S();
-			std::lock_guard lock{ s.recordMutex };
-			auto* menu = MenuOfMovie(s, movie);
-			if (!menu || !name)
-				return false;
-			Invocation call;
-			call.menu = menu->name;
-			call.path = name;
-			call.hadResult = result != nullptr;
-			for (std::uint32_t i = 0; i < numArgs; ++i)
-				call.args.push_back(Decode(s, args[i]));
-			s.invocations.push_back(std::move(call));
-			return true;
+			if (!KnownInterface(s, self)) {
+				++s.scaleformErrors;
+				return;
+			}
+			ReleaseArray(s, object);
 		}
 
 		void GAME_ABI DebugNotification(const char* text, const char* sound, bool cancelIfAlreadyQueued)
@@ -422,27 +500,88 @@ namespace sim
 			s.notifications.push_back(Notification{ text, sound != nullptr, cancelIfAlreadyQueued });
 		}
 
-		bool GAME_ABI PlaySound(const char* editorID)
+		void GAME_ABI PlaySound(const char* editorID)
 		{
 			auto& s = S();
 			const std::string id = editorID ? editorID : "";
 			auto* form = FindByEditorID(s, id);
 			std::lock_guard lock{ s.recordMutex };
-			if (!form || form->GetFormType() != RE::FormType::SoundRecord) {
+			if (!form || form->GetFormType() != RE::FormType::SoundRecord)
 				s.unplayable.push_back(id);
-				return false;
-			}
-			s.sounds.push_back(id);
-			return true;
+			else
+				s.sounds.push_back(id);
 		}
 
-		void GAME_ABI ConsoleLogAddString(RE::ConsoleLog* console, const char* line)
+		// printf over the game's argument list: each conversion takes its next 8-byte slot. The
+		// format is the caller's, as it is for the game's own console.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+		void GAME_ABI ConsoleLogVPrint(RE::ConsoleLog* self, const char* format, GAME_VA_LIST args)
 		{
 			auto& s = S();
-			if (!console || static_cast<void*>(console) != s.consoleObject || !line)
+			if (!self || static_cast<void*>(self) != s.consoleObject || !format)
 				return;
+			std::string line;
+			for (const char* p = format; *p;) {
+				if (*p != '%') {
+					line += *p++;
+					continue;
+				}
+				const char* start = p++;
+				if (*p == '%') {
+					line += '%';
+					++p;
+					continue;
+				}
+				bool wide = false;
+				for (; *p && std::strchr("-+ #0123456789.lhzjt", *p); ++p)
+					wide = wide || *p == 'l' || *p == 'z' || *p == 'j' || *p == 't';
+				if (!*p)
+					break;
+				const char conversion = *p++;
+				const std::string spec(start, p);
+				const auto put = [&](auto value) {
+					const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+					if (length <= 0)
+						return;
+					std::string piece(static_cast<std::size_t>(length) + 1, '\0');
+					std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
+					line.append(piece.data(), static_cast<std::size_t>(length));
+				};
+				switch (conversion) {
+				case 'd':
+				case 'i':
+				case 'c':
+					if (wide)
+						put(va_arg(args, long long));
+					else
+						put(va_arg(args, int));
+					break;
+				case 'u':
+				case 'x':
+				case 'X':
+				case 'o':
+					if (wide)
+						put(va_arg(args, unsigned long long));
+					else
+						put(va_arg(args, unsigned));
+					break;
+				case 's': {
+					const char* text = va_arg(args, const char*);
+					put(text ? text : "(null)");
+					break;
+				}
+				case 'p':
+					put(va_arg(args, void*));
+					break;
+				default:
+					put(va_arg(args, double));
+					break;
+				}
+			}
 			std::lock_guard lock{ s.recordMutex };
-			s.console.emplace_back(line);
+			s.console.push_back(std::move(line));
 		}
+#pragma GCC diagnostic pop
 	}
 }

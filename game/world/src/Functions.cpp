@@ -14,46 +14,33 @@ namespace sim
 		}
 	}
 
-#define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(Both(RE::Offset::k##name))
+#define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(RE::Offset::k##name)
 
 	std::vector<std::pair<REL::IDPair, const void*>> GameFunctions()
 	{
 		return {
-			SIM_GAME_FUNCTION(StringCacheLookup),
-			SIM_GAME_FUNCTION(StringCacheAddRef),
-			SIM_GAME_FUNCTION(StringCacheRelease),
-			SIM_GAME_FUNCTION(MemoryAllocate),
-			SIM_GAME_FUNCTION(MemoryDeallocate),
+			SIM_GAME_FUNCTION(BSFixedStringCtor),
+			SIM_GAME_FUNCTION(BSFixedStringRelease),
+			SIM_GAME_FUNCTION(MemoryManagerGetSingleton),
+			SIM_GAME_FUNCTION(MemoryManagerAllocate),
+			SIM_GAME_FUNCTION(MemoryManagerDeallocate),
+			SIM_GAME_FUNCTION(BSReadWriteLockLockForRead),
+			SIM_GAME_FUNCTION(BSReadWriteLockUnlockForRead),
+			SIM_GAME_FUNCTION(BSReadWriteLockLockForWrite),
+			SIM_GAME_FUNCTION(BSReadWriteLockUnlockForWrite),
 			SIM_GAME_FUNCTION(LookupReferenceByHandle),
 			SIM_GAME_FUNCTION(ReferenceGetDisplayFullName),
 			SIM_GAME_FUNCTION(PlayerAddSkillExperience),
 			SIM_GAME_FUNCTION(ConditionIsTrue),
-			SIM_GAME_FUNCTION(UIGetMenu),
-			SIM_GAME_FUNCTION(GRefCountAddRef),
-			SIM_GAME_FUNCTION(GRefCountRelease),
-			SIM_GAME_FUNCTION(MovieCreateArray),
-			SIM_GAME_FUNCTION(MovieInvoke),
 			SIM_GAME_FUNCTION(GFxArrayPushBack),
 			SIM_GAME_FUNCTION(GFxObjectAddRef),
 			SIM_GAME_FUNCTION(GFxObjectRelease),
 			SIM_GAME_FUNCTION(DebugNotification),
 			SIM_GAME_FUNCTION(PlaySound),
-			SIM_GAME_FUNCTION(ConsoleLogAddString),
+			SIM_GAME_FUNCTION(ConsoleLogVPrint),
 			SIM_GAME_FUNCTION(WorldPtToScreenPt3),
 		};
 	}
 
 #undef SIM_GAME_FUNCTION
-
-	namespace abi
-	{
-		const char* GAME_ABI StringCacheLookup(const char* text)
-		{
-			return text && *text ? Game::Get().Intern(text) : nullptr;
-		}
-		void GAME_ABI StringCacheAddRef(const char* pooled) { AddStringRef(pooled); }
-		void GAME_ABI StringCacheRelease(const char* pooled) { Game::Get().ReleaseString(pooled); }
-		void* GAME_ABI MemoryAllocate(std::size_t size) { return HeapAllocate(size); }
-		void GAME_ABI MemoryDeallocate(void* pointer) { HeapFree(pointer); }
-	}
 }

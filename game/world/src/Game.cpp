@@ -28,9 +28,9 @@ namespace sim
 		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
 			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
 
-		constexpr REL::IDPair kGlobalIds[] = { Both(RE::Offset::kUISingleton), RE::Offset::kPlayerCharacterSingleton,
-			Both(RE::Offset::kPlayerCameraSingleton), Both(RE::Offset::kConsoleLogSingleton),
-			Both(RE::Offset::kAllFormsByEditorID) };
+		constexpr REL::IDPair kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID,
+			RE::Offset::kAllFormsByEditorIDLock };
 
 		bool Newer(const REL::GameVersion& version)
 		{
@@ -120,8 +120,7 @@ namespace sim
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
 			s.addresses[kGlobalIds[i].Select(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
-		s.addresses[newer ? RE::Offset::kWorldToCameraMatrixAE : RE::Offset::kWorldToCameraMatrixSE] =
-			ImageLayout::kMatrix;
+		s.addresses[RE::Offset::kWorldToCameraMatrix.Select(options.version)] = ImageLayout::kMatrix;
 
 		for (std::size_t i = 0; i < kSiteCount; ++i) {
 			const auto& column = newer ? kSiteAE[i] : kSiteSE[i];
@@ -131,6 +130,7 @@ namespace sim
 		BuildCode(s, hitDataSlot, impactDataSlot);
 
 		s.layout = RE::LayoutOf(options.version);
+		CreateHeap(s);
 		BuildTables(s);
 		CreateEditorIDTable(s);
 		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);

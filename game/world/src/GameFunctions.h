@@ -7,11 +7,16 @@
 
 namespace sim::abi
 {
-	const char* GAME_ABI StringCacheLookup(const char* text);
-	void GAME_ABI StringCacheAddRef(const char* pooled);
-	void GAME_ABI StringCacheRelease(const char* pooled);
-	void* GAME_ABI MemoryAllocate(std::size_t size);
-	void GAME_ABI MemoryDeallocate(void* pointer);
+	RE::BSFixedString* GAME_ABI BSFixedStringCtor(RE::BSFixedString* self, const char* text);
+	void GAME_ABI BSFixedStringRelease(const char*& pooled);
+	RE::MemoryManager* GAME_ABI MemoryManagerGetSingleton();
+	void* GAME_ABI MemoryManagerAllocate(RE::MemoryManager* self, std::size_t size, std::int32_t alignment,
+		bool alignmentRequired);
+	void GAME_ABI MemoryManagerDeallocate(RE::MemoryManager* self, void* pointer, bool alignmentRequired);
+	void GAME_ABI BSReadWriteLockLockForRead(RE::BSReadWriteLock* self);
+	void GAME_ABI BSReadWriteLockUnlockForRead(RE::BSReadWriteLock* self);
+	void GAME_ABI BSReadWriteLockLockForWrite(RE::BSReadWriteLock* self);
+	void GAME_ABI BSReadWriteLockUnlockForWrite(RE::BSReadWriteLock* self);
 
 	bool GAME_ABI LookupReferenceByHandle(const std::uint32_t& handle, RE::NiPointer<RE::TESObjectREFR>& out);
 	const char* GAME_ABI ReferenceGetDisplayFullName(RE::TESObjectREFR* reference);
@@ -20,18 +25,12 @@ namespace sim::abi
 	bool GAME_ABI ConditionIsTrue(const RE::TESCondition* condition, RE::TESObjectREFR* subject,
 		RE::TESObjectREFR* target);
 
-	RE::IMenu* GAME_ABI UIGetMenu(RE::UI* ui, const char* name);
-	void GAME_ABI GRefCountAddRef(RE::GRefCountBase* object);
-	void GAME_ABI GRefCountRelease(RE::GRefCountBase* object);
-	void GAME_ABI MovieCreateArray(RE::GFxMovieView* movie, RE::GFxValue* out);
-	bool GAME_ABI MovieInvoke(RE::GFxMovieView* movie, const char* name, RE::GFxValue* result,
-		const RE::GFxValue* args, std::uint32_t numArgs);
-	bool GAME_ABI GFxArrayPushBack(RE::GFxValue* array, const RE::GFxValue* value);
-	void GAME_ABI GFxObjectAddRef(RE::GFxMovieView* movie, void* data);
-	void GAME_ABI GFxObjectRelease(RE::GFxMovieView* movie, void* data);
+	bool GAME_ABI GFxArrayPushBack(RE::GFxValue::ObjectInterface* self, void* data, const RE::GFxValue& value);
+	void GAME_ABI GFxObjectAddRef(RE::GFxValue::ObjectInterface* self, RE::GFxValue* value, void* object);
+	void GAME_ABI GFxObjectRelease(RE::GFxValue::ObjectInterface* self, RE::GFxValue* value, void* object);
 	void GAME_ABI DebugNotification(const char* text, const char* sound, bool cancelIfAlreadyQueued);
-	bool GAME_ABI PlaySound(const char* editorID);
-	void GAME_ABI ConsoleLogAddString(RE::ConsoleLog* console, const char* line);
+	void GAME_ABI PlaySound(const char* editorID);
+	void GAME_ABI ConsoleLogVPrint(RE::ConsoleLog* self, const char* format, GAME_VA_LIST args);
 
 	bool GAME_ABI WorldPtToScreenPt3(const float* worldToCam, const RE::NiRect<float>* port,
 		const RE::NiPoint3* point, float* x, float* y, float* z, float zeroTolerance);

@@ -1,16 +1,41 @@
-// The game's heap: ordinary memory, counted, and able to refuse.
+// The game's heap: ordinary memory, counted, and able to refuse, behind the game's memory
+// manager (a singleton the game hands out through a function).
 #include <cstdlib>
+#include <cstring>
 
+#include "GameFunctions.h"
 #include "Internal.h"
 
 namespace sim
 {
-	void* HeapAllocate(std::size_t size) noexcept
+	namespace
+	{
+		struct MemoryManagerObject
+		{
+			std::uint8_t unused[0x10]{};
+		};
+	}
+
+	void CreateHeap(State& state)
+	{
+		state.memoryManager = state.arena.New<MemoryManagerObject>();
+	}
+
+	void* HeapAllocate(std::size_t size, std::size_t alignment) noexcept
 	{
 		auto& s = S();
 		if (s.heapRefuses.load())
 			return nullptr;
-		void* block = std::calloc(1, size ? size : 1);
+		if (!size)
+			size = 1;
+		void* block = nullptr;
+		if (alignment > alignof(std::max_align_t)) {
+			block = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+			if (block)
+				std::memset(block, 0, size);
+		} else {
+			block = std::calloc(1, size);
+		}
 		if (block) {
 			std::lock_guard lock{ s.heapMutex };
 			s.heapBlocks.insert(block);
@@ -49,5 +74,36 @@ namespace sim
 		const auto& s = state();
 		std::lock_guard lock{ s.heapMutex };
 		return s.heapErrors;
+	}
+
+	namespace abi
+	{
+		RE::MemoryManager* GAME_ABI MemoryManagerGetSingleton()
+		{
+			return static_cast<RE::MemoryManager*>(S().memoryManager);
+		}
+
+		void* GAME_ABI MemoryManagerAllocate(RE::MemoryManager* self, std::size_t size, std::int32_t alignment,
+			bool alignmentRequired)
+		{
+			auto& s = S();
+			if (static_cast<void*>(self) != s.memoryManager || alignment < 0 || (alignment & (alignment - 1))) {
+				std::lock_guard lock{ s.heapMutex };
+				++s.heapErrors;
+				return nullptr;
+			}
+			return HeapAllocate(size, alignmentRequired ? static_cast<std::size_t>(alignment) : 0);
+		}
+
+		void GAME_ABI MemoryManagerDeallocate(RE::MemoryManager* self, void* pointer, bool)
+		{
+			auto& s = S();
+			if (static_cast<void*>(self) != s.memoryManager) {
+				std::lock_guard lock{ s.heapMutex };
+				++s.heapErrors;
+				return;
+			}
+			HeapFree(pointer);
+		}
 	}
 }

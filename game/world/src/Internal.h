@@ -12,7 +12,6 @@
 namespace sim
 {
 	// Strings.cpp
-	void AddStringRef(const char* pooled) noexcept;
 	// Sets a game string field that holds nothing yet, without the kit's assignment.
 	void SetString(RE::BSFixedString& field, std::string_view text);
 
@@ -22,7 +21,9 @@ namespace sim
 	[[nodiscard]] RE::TESForm* FindByEditorID(const State& state, std::string_view editorID);
 
 	// Heap.cpp
-	[[nodiscard]] void* HeapAllocate(std::size_t size) noexcept;
+	void CreateHeap(State& state);
+	// Zeroed; `alignment` 0 for the heap's own.
+	[[nodiscard]] void* HeapAllocate(std::size_t size, std::size_t alignment = 0) noexcept;
 	void HeapFree(void* pointer) noexcept;
 
 	// Tables.cpp: every object kind's table, into state.tables.
@@ -53,9 +54,6 @@ namespace sim
 
 	// Functions.cpp: id (in both runtime columns) -> the game function it names.
 	[[nodiscard]] std::vector<std::pair<REL::IDPair, const void*>> GameFunctions();
-	// An id that is the same in both columns.
-	[[nodiscard]] constexpr REL::IDPair Both(std::uint64_t id) noexcept { return { id, id }; }
-	[[nodiscard]] constexpr REL::IDPair Both(REL::IDPair id) noexcept { return id; }
 	// Called by the machine code of the arrow flow.
 	std::uintptr_t GAME_ABI HitDataFunction(void* context, RE::HitData* hit);
 	RE::BGSImpactData* GAME_ABI ImpactDataFunction(void* a, void* b, void* c, void* d, void* e, void* f);

@@ -41,12 +41,14 @@ namespace sim
 		kCamera,
 		kConsole,
 		kEditorIDs,
+		kEditorIDLock,  // the lock object itself, not a pointer
 	};
 
+	// A pooled text: the pool's record, then the characters (the count is in the record).
 	struct PooledText
 	{
-		std::unique_ptr<char[]> text;
-		std::uint32_t refs{ 0 };
+		std::unique_ptr<std::uint64_t[]> block;
+		RE::BSStringPool::Entry* entry{ nullptr };
 	};
 
 	// Hashing and comparing texts ignoring ASCII case, for look-ups that allocate nothing.
@@ -94,14 +96,24 @@ namespace sim
 		std::vector<RawValue> items;
 	};
 
+	// A menu the user interface knows. While it is open, the UI's menu map holds its one
+	// reference; while it is closed, this record does.
 	struct Menu
 	{
 		std::string name;
 		RE::IMenu* menu{ nullptr };
 		RE::GFxMovieView* movie{ nullptr };
 		RE::GFxValue::ObjectInterface* objects{ nullptr };
+		const char* key{ nullptr };         // the pooled name, held by the menu map
+		RE::UIMenuEntry* entry{ nullptr };  // in the menu map
+		RE::IMenu* held{ nullptr };         // the reference, while closed
 		bool open{ false };
 	};
+	using MenuMap = RE::BSTHashMap<RE::BSFixedString, RE::UIMenuEntry>;
+
+	// Table slot counts of the objects the game makes (the kit calls at most the indices it names).
+	inline constexpr std::size_t kMenuTableSize = 0x10;
+	inline constexpr std::size_t kMovieTableSize = 0x30;
 
 	// The tables of the game's objects: each slot the game does not implement traps.
 	struct GameTables
@@ -145,9 +157,9 @@ namespace sim
 
 		// The editor-ID table and its sentinel, both in the arena (their keys are pooled strings).
 		EditorIDMap* editorIDs{ nullptr };
-		EditorIDMap::Slot* sentinel{ nullptr };
-		// Slots below this index may be free; slots are never emptied, so it only moves down.
-		std::uint32_t editorIDFreeCursor{ 0 };
+		EditorIDMap::Entry* sentinel{ nullptr };
+		std::atomic<std::size_t> readLocks{ 0 };  // read locks taken of any game lock
+		void* memoryManager{ nullptr };
 
 		std::uint32_t nextFormID{ kFirstFormID };
 		std::vector<RE::TESForm*> forms;
@@ -169,7 +181,10 @@ namespace sim
 		// Feedback and magic.
 		mutable std::mutex recordMutex;
 		std::vector<std::unique_ptr<Menu>> menus;
-		void* ui{ nullptr };
+		RE::UI* ui{ nullptr };
+		MenuMap::Entry* menuSentinel{ nullptr };
+		std::array<void*, kMenuTableSize> menuTable{};
+		std::array<void*, kMovieTableSize> movieTable{};
 		std::unordered_map<void*, std::unique_ptr<MovieArray>> arrays;
 		std::size_t arraysCreated{ 0 };
 		std::size_t scaleformErrors{ 0 };

@@ -1,8 +1,14 @@
-// The game's string pool: one pooled text per spelling ignoring case, counted. Look-ups of
-// texts already pooled allocate nothing.
+// The game's string pool: one pooled text per spelling ignoring case, each right after the
+// pool's 0x18-byte record, whose flags hold the count (the kit counts copies there itself).
+// Look-ups of texts already pooled allocate nothing.
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "RE/C/CRC.h"
+
+#include "GameFunctions.h"
 
 #include "Internal.h"
 
@@ -34,14 +40,40 @@ namespace sim
 		return true;
 	}
 
-// GCC 12 at -O3 assumes the copy below may span half the address space and warns
-// (false positives: the length is that of an existing view).
-#if defined(__GNUC__) && !defined(__clang__)
-#	pragma GCC diagnostic push
-#	pragma GCC diagnostic ignored "-Wrestrict"
-#	pragma GCC diagnostic ignored "-Wstringop-overflow"
-#	pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
+	namespace
+	{
+		using Entry = RE::BSStringPool::Entry;
+
+		std::atomic_ref<std::uint16_t> Count(Entry& entry) noexcept
+		{
+			return std::atomic_ref<std::uint16_t>{ entry.flags };
+		}
+
+		// One more reference, unless the count is pinned at its top, as the kit's own add-ref does.
+		void Acquire(Entry& entry) noexcept
+		{
+			auto count = Count(entry);
+			auto current = count.load();
+			while ((current & Entry::kRefCountMask) != Entry::kRefCountMask &&
+				   !count.compare_exchange_weak(current, static_cast<std::uint16_t>(current + 1))) {
+			}
+		}
+
+		// One reference fewer; true when it was the last. A pinned count stays.
+		bool Drop(Entry& entry) noexcept
+		{
+			auto count = Count(entry);
+			auto current = count.load();
+			for (;;) {
+				const auto refs = current & Entry::kRefCountMask;
+				if (refs == Entry::kRefCountMask)
+					return false;
+				if (count.compare_exchange_weak(current, static_cast<std::uint16_t>(current - 1)))
+					return refs == 1;
+			}
+		}
+	}
+
 	const char* Game::Intern(std::string_view text)
 	{
 		if (text.empty())
@@ -50,31 +82,19 @@ namespace sim
 		std::lock_guard lock{ s.stringMutex };
 		auto found = s.strings.find(text);
 		if (found == s.strings.end()) {
-			PooledText entry;
-			entry.text = std::make_unique<char[]>(text.size() + 1);
-			text.copy(entry.text.get(), text.size());  // make_unique<char[]> zeroed the terminator
-			found = s.strings.emplace(std::string{ text }, std::move(entry)).first;
-			s.pooled.emplace(found->second.text.get(), &found->second);
+			// The pool's record, then the text and its terminator, all zeroed.
+			PooledText pooled;
+			pooled.block = std::make_unique<std::uint64_t[]>((sizeof(Entry) + text.size() + 1 + 7) / 8);
+			pooled.entry = reinterpret_cast<Entry*>(pooled.block.get());
+			pooled.entry->length = static_cast<std::uint32_t>(text.size()) & 0xFFFFFF;
+			pooled.entry->crc = static_cast<std::uint16_t>(
+				RE::GenerateCRC32(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+			std::memcpy(const_cast<char*>(pooled.entry->text()), text.data(), text.size());
+			found = s.strings.emplace(std::string{ text }, std::move(pooled)).first;
+			s.pooled.emplace(found->second.entry->text(), &found->second);
 		}
-		++found->second.refs;
-		return found->second.text.get();
-	}
-#if defined(__GNUC__) && !defined(__clang__)
-#	pragma GCC diagnostic pop
-#endif
-
-	void AddStringRef(const char* pooled) noexcept
-	{
-		if (!pooled)
-			return;
-		auto& s = S();
-		std::lock_guard lock{ s.stringMutex };
-		const auto entry = s.pooled.find(pooled);
-		if (entry == s.pooled.end()) {
-			++s.stringErrors;
-			return;
-		}
-		++entry->second->refs;
+		Acquire(*found->second.entry);
+		return found->second.entry->text();
 	}
 
 	void Game::ReleaseString(const char* pooled) noexcept
@@ -84,12 +104,12 @@ namespace sim
 		auto& s = state();
 		std::lock_guard lock{ s.stringMutex };
 		const auto entry = s.pooled.find(pooled);
-		if (entry == s.pooled.end()) {
+		if (entry == s.pooled.end() || (Count(*entry->second->entry).load() & Entry::kRefCountMask) == 0) {
 			++s.stringErrors;
 			return;
 		}
 		// The last reference frees the text, so a use after release reads freed memory.
-		if (--entry->second->refs == 0) {
+		if (Drop(*entry->second->entry)) {
 			s.pooled.erase(entry);
 			s.strings.erase(s.strings.find(std::string_view{ pooled }));
 		}
@@ -100,7 +120,7 @@ namespace sim
 		const auto& s = state();
 		std::lock_guard lock{ s.stringMutex };
 		const auto entry = s.pooled.find(pooled);
-		return entry == s.pooled.end() ? 0 : entry->second->refs;
+		return entry == s.pooled.end() ? 0 : Count(*entry->second->entry).load() & Entry::kRefCountMask;
 	}
 
 	std::size_t Game::PooledStrings() const noexcept
@@ -120,5 +140,21 @@ namespace sim
 	void SetString(RE::BSFixedString& field, std::string_view text)
 	{
 		::new (&field) RE::BSFixedString(RE::BSFixedString::Adopt(Game::Get().Intern(text)));
+	}
+
+	namespace abi
+	{
+		RE::BSFixedString* GAME_ABI BSFixedStringCtor(RE::BSFixedString* self, const char* text)
+		{
+			// Writes the pooled pointer over whatever *self held, as the game's constructor does.
+			*reinterpret_cast<const char**>(self) = text && *text ? Game::Get().Intern(text) : nullptr;
+			return self;
+		}
+
+		void GAME_ABI BSFixedStringRelease(const char*& pooled)
+		{
+			Game::Get().ReleaseString(pooled);
+			pooled = nullptr;
+		}
 	}
 }

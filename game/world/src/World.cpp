@@ -275,8 +275,10 @@ namespace sim
 
 	RE::BGSPerk* MakePerk(const PerkSpec& desc)
 	{
-		auto* perk = NewForm<RE::BGSPerk>(RE::FormType::Perk, desc.formID, desc.editorID);
-		SetString(perk->name.fullName, desc.name);
+		// The perk holds its form at its start; the kit reads only its conditions.
+		auto& s = S();
+		auto* perk = s.arena.New<RE::BGSPerk>();
+		RegisterForm(s, &perk->form, RE::FormType::Perk, desc.formID, desc.editorID);
 		perk->perkConditions = MakeConditions(desc.conditions);
 		return perk;
 	}

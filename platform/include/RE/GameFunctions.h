@@ -7,6 +7,8 @@
 
 #include "REL/Relocation.h"
 #include "RE/BSCore.h"
+#include "RE/C/ConsoleLog.h"
+#include "RE/G/GFxValue.h"
 
 namespace RE
 {
@@ -17,24 +19,29 @@ namespace RE
 	class MagicCaster;
 	class MagicItem;
 	class TESCondition;
+	class MemoryManager;
+	struct BSReadWriteLock;
 	class NiAVObject;
-	class UI;
-	class IMenu;
-	class GFxMovieView;
 	class GFxValue;
 	class ConsoleLog;
-	struct GRefCountBase;
 }
 
 namespace RE::GameFunction
 {
-	// Pooled strings: Lookup returns the pooled text with one reference counted for the caller.
-	using StringCacheLookup = const char*(GAME_ABI*)(const char* text);
-	using StringCacheAddRef = void(GAME_ABI*)(const char* pooled);
-	using StringCacheRelease = void(GAME_ABI*)(const char* pooled);
+	// Pooled strings. The constructor writes the pooled text into *self, with one reference
+	// counted for it; the release drops that reference and clears the pointer it is given.
+	using BSFixedStringCtor = BSFixedString*(GAME_ABI*)(BSFixedString* self, const char* text);
+	using BSFixedStringRelease = void(GAME_ABI*)(const char*& pooled);
 
-	using MemoryAllocate = void*(GAME_ABI*)(std::size_t size);
-	using MemoryDeallocate = void(GAME_ABI*)(void* pointer);
+	using MemoryManagerGetSingleton = MemoryManager*(GAME_ABI*)();
+	using MemoryManagerAllocate = void*(GAME_ABI*)(MemoryManager* self, std::size_t size, std::int32_t alignment,
+		bool alignmentRequired);
+	using MemoryManagerDeallocate = void(GAME_ABI*)(MemoryManager* self, void* pointer, bool alignmentRequired);
+
+	using BSReadWriteLockLockForRead = void(GAME_ABI*)(BSReadWriteLock* self);
+	using BSReadWriteLockUnlockForRead = void(GAME_ABI*)(BSReadWriteLock* self);
+	using BSReadWriteLockLockForWrite = void(GAME_ABI*)(BSReadWriteLock* self);
+	using BSReadWriteLockUnlockForWrite = void(GAME_ABI*)(BSReadWriteLock* self);
 
 	// True with the reference counted into `out`; false with `out` null when the handle names
 	// nothing live.
@@ -46,21 +53,14 @@ namespace RE::GameFunction
 	using ConditionIsTrue = bool(GAME_ABI*)(const TESCondition* condition, TESObjectREFR* subject,
 		TESObjectREFR* target);
 
-	// Returns the menu with one count for the caller, or null. `name` is a pooled text or null.
-	using UIGetMenu = IMenu*(GAME_ABI*)(UI* ui, const char* name);
-	using GRefCountAddRef = void(GAME_ABI*)(GRefCountBase* object);
-	using GRefCountRelease = void(GAME_ABI*)(GRefCountBase* object);
-	using MovieCreateArray = void(GAME_ABI*)(GFxMovieView* movie, GFxValue* out);
-	using MovieInvoke = bool(GAME_ABI*)(GFxMovieView* movie, const char* name, GFxValue* result,
-		const GFxValue* args, std::uint32_t numArgs);
-	using GFxArrayPushBack = bool(GAME_ABI*)(GFxValue* array, const GFxValue* value);
-	// A managed value's object: `data` is the value's object pointer.
-	using GFxObjectAddRef = void(GAME_ABI*)(GFxMovieView* movie, void* data);
-	using GFxObjectRelease = void(GAME_ABI*)(GFxMovieView* movie, void* data);
+	// The movie's object interface, on a managed value's object (`data`, `object`).
+	using GFxArrayPushBack = bool(GAME_ABI*)(GFxValue::ObjectInterface* self, void* data, const GFxValue& value);
+	using GFxObjectAddRef = void(GAME_ABI*)(GFxValue::ObjectInterface* self, GFxValue* value, void* object);
+	using GFxObjectRelease = void(GAME_ABI*)(GFxValue::ObjectInterface* self, GFxValue* value, void* object);
 
 	using DebugNotification = void(GAME_ABI*)(const char* text, const char* sound, bool cancelIfAlreadyQueued);
-	using PlaySound = bool(GAME_ABI*)(const char* editorID);
-	using ConsoleLogAddString = void(GAME_ABI*)(ConsoleLog* console, const char* line);
+	using PlaySound = void(GAME_ABI*)(const char* editorID);
+	using ConsoleLogVPrint = void(GAME_ABI*)(ConsoleLog* self, const char* format, GAME_VA_LIST args);
 
 	using WorldPtToScreenPt3 = bool(GAME_ABI*)(const float* worldToCam, const NiRect<float>* port,
 		const NiPoint3* point, float* x, float* y, float* z, float zeroTolerance);

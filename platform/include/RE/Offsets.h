@@ -10,40 +10,44 @@
 namespace RE::Offset
 {
 	// Game globals: each entry names a slot that holds the singleton's pointer.
-	inline constexpr std::uint64_t kUISingleton = 900001;
+	inline constexpr REL::IDPair kUISingleton{ 514178, 400327 };
 	inline constexpr REL::IDPair kPlayerCharacterSingleton{ 517014, 403521 };  // slot: NiPointer<PlayerCharacter>
-	inline constexpr std::uint64_t kPlayerCameraSingleton = 900003;
-	inline constexpr std::uint64_t kConsoleLogSingleton = 900004;
-	inline constexpr std::uint64_t kAllFormsByEditorID = 900005;  // slot: BSTHashMap<BSFixedString, TESForm*>*
+	inline constexpr REL::IDPair kPlayerCameraSingleton{ 514642, 400802 };
+	inline constexpr REL::IDPair kConsoleLogSingleton{ 515064, 401203 };
+	inline constexpr REL::IDPair kAllFormsByEditorID{ 514352, 400509 };  // slot: BSTHashMap<BSFixedString, TESForm*>*
+	// Not a slot: the editor-ID table's BSReadWriteLock itself.
+	inline constexpr REL::IDPair kAllFormsByEditorIDLock{ 514361, 400518 };
 
-	// The 4x4 world-to-camera matrix itself (not a pointer to it).
-	inline constexpr std::uint64_t kWorldToCameraMatrixSE = 519579;
-	inline constexpr std::uint64_t kWorldToCameraMatrixAE = 406126;
+	// The 4x4 world-to-camera matrix itself (not a pointer to it). Unverified: both ids exist in
+	// the address data, but no kit names what they find; kept as the plug-in has always used them.
+	inline constexpr REL::IDPair kWorldToCameraMatrix{ 519579, 406126 };
 
 	// Game functions (Windows x64 convention); signatures in GameFunctions.h.
-	inline constexpr std::uint64_t kStringCacheLookup = 910001;
-	inline constexpr std::uint64_t kStringCacheAddRef = 910002;
-	inline constexpr std::uint64_t kStringCacheRelease = 910003;
-	inline constexpr std::uint64_t kMemoryAllocate = 910010;
-	inline constexpr std::uint64_t kMemoryDeallocate = 910011;
+	// The pool's add-ref is done inline (RE/B/BSFixedString.h): the game has no function for it.
+	inline constexpr REL::IDPair kBSFixedStringCtor{ 67819, 69161 };
+	inline constexpr REL::IDPair kBSFixedStringRelease{ 67847, 69192 };
+	inline constexpr REL::IDPair kMemoryManagerGetSingleton{ 11045, 11141 };
+	inline constexpr REL::IDPair kMemoryManagerAllocate{ 66859, 68115 };
+	inline constexpr REL::IDPair kMemoryManagerDeallocate{ 66861, 68117 };
+	inline constexpr REL::IDPair kBSReadWriteLockLockForRead{ 66976, 68233 };
+	inline constexpr REL::IDPair kBSReadWriteLockUnlockForRead{ 66982, 68239 };
+	inline constexpr REL::IDPair kBSReadWriteLockLockForWrite{ 66977, 68234 };
+	inline constexpr REL::IDPair kBSReadWriteLockUnlockForWrite{ 66983, 68240 };
 	inline constexpr REL::IDPair kLookupReferenceByHandle{ 12204, 12332 };
 	inline constexpr REL::IDPair kReferenceGetDisplayFullName{ 19354, 19781 };  // TESObjectREFR::GetDisplayFullName
 	inline constexpr REL::IDPair kPlayerAddSkillExperience{ 39413, 40488 };     // PlayerCharacter::AddSkillExperience
 	// References, actors, projectiles, nodes, extra data and magic casters are otherwise
 	// reached through their own tables, at the indices named beside each record.
-	inline constexpr std::uint64_t kConditionIsTrue = 910040;
-	inline constexpr std::uint64_t kUIGetMenu = 910050;
-	inline constexpr std::uint64_t kGRefCountAddRef = 910051;
-	inline constexpr std::uint64_t kGRefCountRelease = 910052;
-	inline constexpr std::uint64_t kMovieCreateArray = 910053;
-	inline constexpr std::uint64_t kMovieInvoke = 910054;
-	inline constexpr std::uint64_t kGFxArrayPushBack = 910055;
-	inline constexpr std::uint64_t kGFxObjectRelease = 910056;
-	inline constexpr std::uint64_t kGFxObjectAddRef = 910057;  // copies of managed values
-	inline constexpr std::uint64_t kDebugNotification = 910060;
-	inline constexpr std::uint64_t kPlaySound = 910061;
-	inline constexpr std::uint64_t kConsoleLogAddString = 910062;
-	inline constexpr std::uint64_t kWorldPtToScreenPt3 = 910070;
+	inline constexpr REL::IDPair kConditionIsTrue{ 29074, 29888 };
+	// The menu look-up and Scaleform's counts are inline, the movie's operations virtual
+	// (RE/U/UI.h, RE/G/GRefCountBase.h, RE/G/GFxMovieView.h).
+	inline constexpr REL::IDPair kGFxArrayPushBack{ 80248, 82273 };
+	inline constexpr REL::IDPair kGFxObjectRelease{ 80245, 82270 };
+	inline constexpr REL::IDPair kGFxObjectAddRef{ 80244, 82269 };  // copies of managed values
+	inline constexpr REL::IDPair kDebugNotification{ 52050, 52933 };
+	inline constexpr REL::IDPair kPlaySound{ 52054, 52939 };
+	inline constexpr REL::IDPair kConsoleLogVPrint{ 50180, 51110 };
+	inline constexpr REL::IDPair kWorldPtToScreenPt3{ 69270, 70640 };
 
 	// Hook sites are owned by the plug-in and listed there.
 }

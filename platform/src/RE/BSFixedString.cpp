@@ -1,8 +1,9 @@
-// Pooled strings: the game's pool counts one reference per string object.
-#include <cstring>
-#include <string>
+// Pooled strings. The game makes and releases them; a copy counts one more reference inline,
+// as the game's own code does, in the pool's record before the text.
+#include "RE/B/BSFixedString.h"
 
-#include "RE/BSCore.h"
+#include <atomic>
+#include <string>
 
 #include "Game.h"
 
@@ -10,23 +11,29 @@ namespace RE
 {
 	namespace
 	{
-		const char* Lookup(const char* text)
+		void Construct(BSFixedString& self, const char* text)
 		{
-			if (!text || !*text)
-				return nullptr;  // the empty text is null, without asking the game
-			return detail::GameFunction<GameFunction::StringCacheLookup, Offset::kStringCacheLookup>()(text);
+			// The empty text is null, without asking the game.
+			if (text && *text)
+				detail::GameFunction<GameFunction::BSFixedStringCtor, Offset::kBSFixedStringCtor>()(&self, text);
 		}
 
-		void AddRef(const char* pooled)
+		// A compare-and-swap on the low 15 bits of the entry's flags; a pinned count stays.
+		void AddRef(const char* pooled) noexcept
 		{
-			if (pooled)
-				detail::GameFunction<GameFunction::StringCacheAddRef, Offset::kStringCacheAddRef>()(pooled);
+			if (!pooled)
+				return;
+			std::atomic_ref<std::uint16_t> flags{ BSStringPool::Entry::Of(pooled)->flags };
+			auto current = flags.load(std::memory_order_relaxed);
+			while ((current & BSStringPool::Entry::kRefCountMask) != BSStringPool::Entry::kRefCountMask &&
+				   !flags.compare_exchange_weak(current, static_cast<std::uint16_t>(current + 1), std::memory_order_relaxed)) {
+			}
 		}
 	}
 
-	BSFixedString::BSFixedString(const char* text) :
-		_data(Lookup(text))
+	BSFixedString::BSFixedString(const char* text)
 	{
+		Construct(*this, text);
 	}
 
 	BSFixedString::BSFixedString(std::string_view text)
@@ -38,19 +45,19 @@ namespace RE
 		if (text.size() < sizeof buffer) {
 			std::memcpy(buffer, text.data(), text.size());
 			buffer[text.size()] = '\0';
-			_data = Lookup(buffer);
+			Construct(*this, buffer);
 		} else {
-			_data = Lookup(std::string{ text }.c_str());
+			Construct(*this, std::string{ text }.c_str());
 		}
 	}
 
-	BSFixedString::BSFixedString(const BSFixedString& other) :
+	BSFixedString::BSFixedString(const BSFixedString& other) noexcept :
 		_data(other._data)
 	{
 		AddRef(_data);
 	}
 
-	BSFixedString& BSFixedString::operator=(const BSFixedString& other)
+	BSFixedString& BSFixedString::operator=(const BSFixedString& other) noexcept
 	{
 		if (this != &other) {
 			AddRef(other._data);
@@ -76,7 +83,8 @@ namespace RE
 
 	void BSFixedString::ReleaseRef() noexcept
 	{
-		if (const char* pooled = std::exchange(_data, nullptr))
-			detail::GameFunction<GameFunction::StringCacheRelease, Offset::kStringCacheRelease>()(pooled);
+		if (_data)
+			detail::GameFunction<GameFunction::BSFixedStringRelease, Offset::kBSFixedStringRelease>()(_data);
+		_data = nullptr;
 	}
 }

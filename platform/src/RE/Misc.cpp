@@ -1,11 +1,9 @@
-// HUD notifications, the console, sounds, the camera and its projection, the game's heap.
+// HUD notifications, sounds, the console, the camera and its projection.
 #include "RE/Misc.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <string>
-
+#include "RE/C/ConsoleLog.h"
 #include "RE/NiNodes.h"
+#include "RE/P/PlayerCamera.h"
 
 #include "Game.h"
 
@@ -26,26 +24,21 @@ namespace RE
 		return detail::GameGlobal<ConsoleLog, Offset::kConsoleLogSingleton>();
 	}
 
-	void ConsoleLog::Print(const char* format, ...)
+	// The game has no entry point that adds a finished line; its printf-style VPrint is the
+	// nearest named operation, so the caller's format and arguments go to it as they are.
+	void GAME_ABI ConsoleLog::Print(const char* format, ...)
 	{
 		if (!format)
 			return;
-		char buffer[512];
-		std::va_list args;
-		va_start(args, format);
-		std::va_list again;
-		va_copy(again, args);
-		const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-		va_end(args);
-		const auto add = detail::GameFunction<GameFunction::ConsoleLogAddString, Offset::kConsoleLogAddString>();
-		if (length >= 0 && static_cast<std::size_t>(length) >= sizeof buffer) {
-			std::string line(static_cast<std::size_t>(length) + 1, '\0');
-			std::vsnprintf(line.data(), line.size(), format, again);
-			add(this, line.c_str());
-		} else if (length >= 0) {
-			add(this, buffer);
-		}
-		va_end(again);
+		GAME_VA_LIST args;
+		GAME_VA_START(args, format);
+		VPrint(format, args);
+		GAME_VA_END(args);
+	}
+
+	void ConsoleLog::VPrint(const char* format, GAME_VA_LIST args)
+	{
+		detail::GameFunction<GameFunction::ConsoleLogVPrint, Offset::kConsoleLogVPrint>()(this, format, args);
 	}
 
 	PlayerCamera* PlayerCamera::GetSingleton()
@@ -58,16 +51,5 @@ namespace RE
 	{
 		return detail::GameFunction<GameFunction::WorldPtToScreenPt3, Offset::kWorldPtToScreenPt3>()(
 			&worldToCam[0][0], &port, &point, &x, &y, &z, zeroTolerance);
-	}
-
-	void* malloc(std::size_t size)
-	{
-		return detail::GameFunction<GameFunction::MemoryAllocate, Offset::kMemoryAllocate>()(size);
-	}
-
-	void free(void* pointer)
-	{
-		if (pointer)
-			detail::GameFunction<GameFunction::MemoryDeallocate, Offset::kMemoryDeallocate>()(pointer);
 	}
 }

@@ -1,34 +1,38 @@
-// The user interface: menus by name, Scaleform reference counts, values and movie calls.
-#include "RE/UI.h"
+// The user interface: menus by name, Scaleform's counts, values and movie calls. The menu
+// look-up and the counts are done inline, as the game's own code does them; the movie's
+// operations go through its table, the object interface's through the game's functions.
+#include "RE/U/UI.h"
+
+#include <atomic>
+
+#include "RE/G/GFxMovieView.h"
+#include "RE/G/GFxValue.h"
+#include "RE/VTable.h"
 
 #include "Game.h"
 
 namespace RE
 {
-	namespace
+	bool GFxValue::ObjectInterface::PushBack(void* data, const GFxValue& value)
 	{
-		void AddRefObject(const GFxValue& value)
-		{
-			if (value.IsManaged() && value._objectInterface)
-				detail::GameFunction<GameFunction::GFxObjectAddRef, Offset::kGFxObjectAddRef>()(
-					value._objectInterface->movieRoot, value._value.obj);
-		}
+		return detail::GameFunction<GameFunction::GFxArrayPushBack, Offset::kGFxArrayPushBack>()(this, data, value);
 	}
 
-	void GRefCountBase::AddRef() noexcept
+	void GFxValue::ObjectInterface::ObjectAddRef(GFxValue* value, void* object)
 	{
-		detail::GameFunction<GameFunction::GRefCountAddRef, Offset::kGRefCountAddRef>()(this);
+		detail::GameFunction<GameFunction::GFxObjectAddRef, Offset::kGFxObjectAddRef>()(this, value, object);
 	}
 
-	void GRefCountBase::Release() noexcept
+	void GFxValue::ObjectInterface::ObjectRelease(GFxValue* value, void* object)
 	{
-		detail::GameFunction<GameFunction::GRefCountRelease, Offset::kGRefCountRelease>()(this);
+		detail::GameFunction<GameFunction::GFxObjectRelease, Offset::kGFxObjectRelease>()(this, value, object);
 	}
 
 	GFxValue::GFxValue(const GFxValue& other) :
 		_objectInterface(other._objectInterface), _type(other._type), _value(other._value)
 	{
-		AddRefObject(*this);
+		if (IsManaged() && _objectInterface)
+			_objectInterface->ObjectAddRef(this, _value.obj);
 	}
 
 	GFxValue::GFxValue(GFxValue&& other) noexcept :
@@ -41,7 +45,9 @@ namespace RE
 	GFxValue& GFxValue::operator=(const GFxValue& other)
 	{
 		if (this != &other) {
-			AddRefObject(other);
+			// Counted before the old object goes: both may be the same array.
+			if (other.IsManaged() && other._objectInterface)
+				other._objectInterface->ObjectAddRef(this, other._value.obj);
 			ReleaseManaged();
 			_objectInterface = other._objectInterface;
 			_type = other._type;
@@ -96,33 +102,42 @@ namespace RE
 
 	bool GFxValue::PushBack(const GFxValue& value)
 	{
-		if (GetType() != ValueType::kArray)
+		if (GetType() != ValueType::kArray || !_objectInterface)
 			return false;
-		return detail::GameFunction<GameFunction::GFxArrayPushBack, Offset::kGFxArrayPushBack>()(this, &value);
+		return _objectInterface->PushBack(_value.obj, value);
 	}
 
 	void GFxValue::ReleaseManaged() noexcept
 	{
 		if (IsManaged() && _objectInterface)
-			detail::GameFunction<GameFunction::GFxObjectRelease, Offset::kGFxObjectRelease>()(
-				_objectInterface->movieRoot, _value.obj);
+			_objectInterface->ObjectRelease(this, _value.obj);
 		_objectInterface = nullptr;
 		_type = ValueType::kUndefined;
 		_value.obj = nullptr;
 	}
 
+	void GFxMovieView::CreateArray(GFxValue* out)
+	{
+		detail::CallVirtual<void>(this, kCreateArray, out);
+	}
+
+	bool GFxMovieView::Invoke(const char* name, GFxValue* result, const GFxValue* args, std::uint32_t numArgs)
+	{
+		return detail::CallVirtual<bool>(this, kInvoke, name, result, args, numArgs);
+	}
+
 	void GFxMovie::CreateArray(GFxMovieView* movie, GFxValue* out)
 	{
-		if (!out)
+		if (!movie || !out)
 			return;
 		out->SetNull();  // drops what it held
-		detail::GameFunction<GameFunction::MovieCreateArray, Offset::kMovieCreateArray>()(movie, out);
+		movie->CreateArray(out);
 	}
 
 	bool GFxMovie::Invoke(GFxMovieView* movie, const char* name, GFxValue* result, const GFxValue* args,
 		std::uint32_t numArgs)
 	{
-		return detail::GameFunction<GameFunction::MovieInvoke, Offset::kMovieInvoke>()(movie, name, result, args, numArgs);
+		return movie && movie->Invoke(name, result, args, numArgs);
 	}
 
 	UI* UI::GetSingleton()
@@ -130,9 +145,10 @@ namespace RE
 		return detail::GameGlobal<UI, Offset::kUISingleton>();
 	}
 
-	GPtr<IMenu> UI::GetMenu(const BSFixedString& name)
+	GPtr<IMenu> UI::GetMenu(const BSFixedString& name) const
 	{
-		// The game counts the menu it returns for us.
-		return GPtr<IMenu>::Adopt(detail::GameFunction<GameFunction::UIGetMenu, Offset::kUIGetMenu>()(this, name.pooled()));
+		// The copy counts the menu for the caller.
+		const auto* entry = name.pooled() ? menuMap.Find(name) : nullptr;
+		return entry ? entry->value.menu : GPtr<IMenu>{};
 	}
 }

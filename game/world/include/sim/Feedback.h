@@ -20,7 +20,9 @@ namespace sim
 	RE::IMenu* OpenMenu(const std::string& name);
 	void CloseMenu(const std::string& name);
 	[[nodiscard]] RE::IMenu* FindOpenMenu(std::string_view name);
-	[[nodiscard]] std::int32_t RefCount(const RE::GRefCountBase* object);
+	// The Scaleform count of a menu or a movie.
+	[[nodiscard]] std::uint32_t RefCount(const RE::IMenu* menu);
+	[[nodiscard]] std::uint32_t RefCount(const RE::GFxMovieView* movie);
 
 	// A Scaleform value as the movie decoded it at the call.
 	struct Value

@@ -171,6 +171,10 @@ namespace sim
 		void AddEditorID(RE::TESForm* form, std::string_view editorID);
 		// Drops the table itself: the game then has none (its global slot reads null).
 		void RemoveEditorIDTable() noexcept;
+		// The table's lock, which the game's writers hold for writing; and how many read locks
+		// of the game's locks were taken so far.
+		[[nodiscard]] RE::BSReadWriteLock* EditorIDTableLock() noexcept;
+		[[nodiscard]] std::size_t ReadLocksTaken() const noexcept;
 
 		// References and their handles. A handle lookup counts one reference for the caller.
 		[[nodiscard]] RE::ObjectRefHandle HandleOf(Ref reference) const noexcept;

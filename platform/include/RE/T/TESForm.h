@@ -14,6 +14,7 @@ namespace RE
 	template <class K, class V>
 	struct BSTHashMap;
 	class BSFixedString;
+	struct BSReadWriteLock;
 
 	class TESForm
 	{
@@ -54,6 +55,8 @@ namespace RE
 
 		// The game's editor-ID table and the form stored under an editor ID.
 		[[nodiscard]] static const BSTHashMap<BSFixedString, TESForm*>* GetAllFormsByEditorID();
+		// The game's lock of that table: its writers hold it for writing.
+		[[nodiscard]] static BSReadWriteLock* GetAllFormsByEditorIDLock();
 	};
 	static_assert(sizeof(TESForm) == 0x20);
 	static_assert(offsetof(TESForm, formFlags) == 0x10 && offsetof(TESForm, formID) == 0x14);

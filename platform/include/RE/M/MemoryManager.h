@@ -1,0 +1,22 @@
+#pragma once
+// The game's heap: its memory manager, reached through the game's singleton function, and
+// the malloc-style helpers the kit offers over it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace RE
+{
+	class MemoryManager
+	{
+	public:
+		[[nodiscard]] static MemoryManager* GetSingleton();
+		// Null when the game refuses.
+		[[nodiscard]] void* Allocate(std::size_t size, std::int32_t alignment, bool alignmentRequired);
+		void Deallocate(void* pointer, bool alignmentRequired);
+	};
+
+	// The game's heap, unaligned. Null when the game refuses.
+	[[nodiscard]] void* malloc(std::size_t size);
+	void free(void* pointer);
+}
