@@ -222,7 +222,7 @@ namespace
 
 	TEST_F(ShotAward, WithoutAWeaponTheReportStaysAndNothingIsAwarded)
 	{
-		projectile->weaponSource = nullptr;
+		projectile->weaponSource() = nullptr;
 		Award(true, 3.0F);
 		EXPECT_EQ(feedback::HudTexts().size(), 1u);
 		EXPECT_TRUE(sim::ExperienceAwards().empty());
@@ -230,7 +230,7 @@ namespace
 
 	TEST_F(ShotAward, TheShotsOwnDifficultyMultipliesTheLocation)
 	{
-		projectile->livingTime = 1.1F;  // time term 1.5: difficulty 2.5
+		projectile->livingTime() = 1.1F;  // time term 1.5: difficulty 2.5
 		Settings::EnableDifficultyBonus = true;
 		Settings::ShotDifficultyDistFactor = 0.0F;
 		Settings::ShotDifficultyMoveFactor = 0.0F;
@@ -245,7 +245,7 @@ namespace
 	TEST_F(ShotAward, UndefinedVelocitiesNeverEarnTheCap)
 	{
 		sim::SetVelocity(target, { kNaN, kNaN, kNaN });
-		projectile->livingTime = 0.1F;
+		projectile->livingTime() = 0.1F;
 		Settings::EnableDifficultyBonus = true;
 		Award(false, 1.0F);
 		EXPECT_TRUE(sim::ExperienceAwards().empty());

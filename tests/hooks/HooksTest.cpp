@@ -322,7 +322,7 @@ namespace
 		void QueueOnImpact(float multiplier, RE::BGSImpactData* impact)
 		{
 			test::SetImpactAction([=, this](RE::Projectile*, RE::TESObjectREFR* target, RE::Projectile::ImpactData* record) {
-				Hooks::AppendPendingHit({ archer, target == deer ? deer : nullptr, record->desiredTargetLoc, multiplier,
+				Hooks::AppendPendingHit({ archer, target == deer->AsReference() ? deer : nullptr, record->desiredTargetLoc, multiplier,
 					impact, 1'100 });
 			});
 		}
@@ -348,7 +348,7 @@ namespace
 		const auto result = game().FireArrow(ShotAtDeer(20.0F));
 
 		ASSERT_EQ(test::ImpactCalls().size(), 1u);
-		EXPECT_EQ(test::ImpactCalls()[0].target, deer);
+		EXPECT_EQ(test::ImpactCalls()[0].target, deer->AsReference());
 		EXPECT_TRUE(result.strike.virtualCalled);
 		EXPECT_TRUE(result.hitProcessed);
 		EXPECT_EQ(result.damageApplied, 50.0F);

@@ -87,7 +87,7 @@ namespace sim
 		return DamageSiteMismatch();
 	}
 
-	Strike Game::StrikeWith(const Shot& shot)
+	RE::Projectile* Game::MakeProjectile(const Shot& shot)
 	{
 		auto& s = state();
 		auto& arena = s.arena;
@@ -120,6 +120,14 @@ namespace sim
 		}
 		if (!shot.impacts.empty())
 			projectile->AsReference()->location = shot.impacts.front().point;
+		return projectile;
+	}
+
+	Strike Game::StrikeWith(const Shot& shot)
+	{
+		auto& s = state();
+		auto& arena = s.arena;
+		auto* projectile = MakeProjectile(shot);
 
 		auto* hit = arena.New<RE::HitData>();
 		hit->hitPosition = shot.hitPositionSet ? shot.hitPosition

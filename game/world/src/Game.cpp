@@ -217,6 +217,7 @@ namespace sim
 	}
 
 	const REL::GameVersion& Game::Version() const noexcept { return state().options.version; }
+	RE::Layout Game::RecordLayout() const noexcept { return state().layout; }
 	const std::string& Game::ModuleName() const noexcept { return state().moduleName; }
 	std::uintptr_t Game::ModuleBase() const noexcept { return state().image.base(); }
 	std::size_t Game::ModuleSize() const noexcept { return state().image.size(); }

@@ -130,6 +130,8 @@ namespace sim
 		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
 
 		[[nodiscard]] const REL::GameVersion& Version() const noexcept;
+		// The records' layout of that version (members that moved at 1.6.629).
+		[[nodiscard]] RE::Layout RecordLayout() const noexcept;
 		[[nodiscard]] const std::string& ModuleName() const noexcept;
 		[[nodiscard]] std::uintptr_t ModuleBase() const noexcept;
 		[[nodiscard]] std::size_t ModuleSize() const noexcept;
@@ -188,6 +190,8 @@ namespace sim
 		// function, the projectile-impact function, then the hit-data function, which asks the
 		// impact-data function for the impact. Strike runs the first two, ProcessHit the rest.
 		ShotResult FireArrow(const Shot& shot);
+		// The shot's projectile alone, as the game allocates it (its size is the running layout's).
+		[[nodiscard]] RE::Projectile* MakeProjectile(const Shot& shot);
 		Strike StrikeWith(const Shot& shot);
 		ShotResult ProcessHit(const Strike& strike);
 		// The damage function alone, with the hit-data record in R13; returns the mismatch mask.

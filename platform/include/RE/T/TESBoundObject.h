@@ -17,4 +17,11 @@ namespace RE
 	};
 	// The parts that follow a bound object in the records below start at 0x30.
 	static_assert(sizeof(TESBoundObject) == 0x30);
+
+	// The bound object a record (an item, an actor's record) begins with; null for null.
+	template <class T>
+	[[nodiscard]] TESBoundObject* AsBoundObject(T* record) noexcept
+	{
+		return record ? &record->boundObject : nullptr;
+	}
 }

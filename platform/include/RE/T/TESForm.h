@@ -61,6 +61,13 @@ namespace RE
 	static_assert(sizeof(TESForm) == 0x20);
 	static_assert(offsetof(TESForm, formFlags) == 0x10 && offsetof(TESForm, formID) == 0x14);
 	static_assert(offsetof(TESForm, formType) == 0x1A);
+
+	// The form a record begins with; null for null.
+	template <class T>
+	[[nodiscard]] auto* AsForm(T* record) noexcept
+	{
+		return record ? record->AsForm() : nullptr;
+	}
 }
 
 // The form operations of a record whose first member is (or begins with) its TESForm.
