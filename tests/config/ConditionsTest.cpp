@@ -276,6 +276,8 @@ namespace
 			"EditorID = Bandit.*\nAmmoType = 1\n").target;
 		const auto* nord = ActorFor(Who::Nord);
 		const auto* arrow = ProjectileFor(Ammo::Arrow);
+		// The plug-in reads the game module when it loads, before any hit: so does this test.
+		(void)RE::RunningLayout();
 		const auto before = config_test::AllocationCount();
 		bool all = true;
 		for (int i = 0; i < 100; ++i)

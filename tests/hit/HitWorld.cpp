@@ -63,6 +63,9 @@ namespace hit
 		_game->WriteAddressData(_dir->path());
 		REL::Module::reset();
 		REL::IDDatabase::reset();
+		// The plug-in's load reads the game module and its address data before any hit.
+		(void)RE::RunningLayout();
+		(void)REL::IDDatabase::get();
 
 		Settings::Reset();
 		Hooks::ResetPendingHits();
