@@ -7,6 +7,7 @@
 #include "FormEditorIDMap.h"
 #include "GameFixture.h"
 #include "Helpers.h"
+#include "REL/Relocation.h"
 #include "sim/Game.h"
 #include "sim/World.h"
 
@@ -276,8 +277,10 @@ namespace
 			"EditorID = Bandit.*\nAmmoType = 1\n").target;
 		const auto* nord = ActorFor(Who::Nord);
 		const auto* arrow = ProjectileFor(Ammo::Arrow);
-		// The plug-in reads the game module when it loads, before any hit: so does this test.
+		// The plug-in reads the game module and its address data when it loads, before any hit:
+		// so does this test.
 		(void)RE::RunningLayout();
+		(void)REL::IDDatabase::get();
 		const auto before = config_test::AllocationCount();
 		bool all = true;
 		for (int i = 0; i < 100; ++i)

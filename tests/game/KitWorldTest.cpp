@@ -1,6 +1,10 @@
 // The kit's reference, actor, magic and condition operations, against the game's world.
 #include "KitTest.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace
 {
 	using namespace gametest;
@@ -107,6 +111,33 @@ namespace
 		EXPECT_FALSE(effects[1]->caster);
 		EXPECT_TRUE(effects[1]->IsInactive());
 		EXPECT_FLOAT_EQ(effects[1]->elapsedSeconds, 2.5F);
+	}
+
+	TEST_F(KitWorldTest, ExtraDataIsReadUnderTheListsLock)
+	{
+		auto* helmet = sim::MakeArmor(sim::ItemSpec{ "IronHelmet", "Iron Helmet", {}, 0 });
+		sim::ActorSpec desc;
+		desc.inventory = { { RE::AsBoundObject(helmet), 1, sim::Worn::kWorn } };
+		auto* reference = sim::PlaceActor(desc)->AsReference();
+		auto* lock = reference->extraList.lock();
+
+		const auto before = game().ReadLocksTaken();
+		ASSERT_NE(reference->GetInventoryChanges(), nullptr);
+		EXPECT_EQ(game().ReadLocksTaken(), before + 1);
+		EXPECT_EQ(lock->lock, 0U) << "released after the read";
+
+		// While the game writes the list, a read waits for it.
+		lock->LockForWrite();
+		std::atomic<bool> read{ false };
+		std::thread reader([&] {
+			(void)reference->GetInventoryChanges();
+			read = true;
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		EXPECT_FALSE(read.load()) << "the read went ahead of the writer";
+		lock->UnlockForWrite();
+		reader.join();
+		EXPECT_TRUE(read.load());
 	}
 
 	TEST_F(KitWorldTest, InstantCastsAndExperienceAreRecordedWithEveryArgument)

@@ -90,6 +90,15 @@ namespace sim
 			return NewRecord<RE::ExtraDataList>(S(), static_cast<std::size_t>(RE::ExtraDataList::kSize.post629));
 		}
 
+		// The game's own walk of a reference's extra data (the kit's reads take the list's lock).
+		RE::InventoryChanges* InventoryOf(const State& s, const RE::TESObjectREFR* reference)
+		{
+			for (auto* item = reference->extraList.data(s.layout); item; item = item->next)
+				if (item->GetType() == RE::ExtraDataType::kContainerChanges)
+					return reinterpret_cast<RE::ExtraContainerChanges*>(item)->changes;
+			return nullptr;
+		}
+
 		RE::InventoryChanges* CreateInventory(RE::TESObjectREFR* reference)
 		{
 			auto& s = S();
@@ -127,7 +136,7 @@ namespace sim
 				actor->currentProcess(s.layout) = process;
 			}
 			info.root3D = desc.skeleton ? BuildHumanoid(desc.position)->AsObject() : desc.root3D;
-			auto* inventory = reference->GetInventoryChanges(s.layout);
+			auto* inventory = InventoryOf(s, reference);
 			if (!inventory)
 				inventory = CreateInventory(reference);
 			inventory->entryList->head = {};
@@ -377,7 +386,7 @@ namespace sim
 			Append(*entry->extraLists, extra);
 		}
 		auto* reference = actor->AsReference();
-		auto* inventory = reference->GetInventoryChanges(s.layout);
+		auto* inventory = InventoryOf(s, reference);
 		if (!inventory)
 			inventory = CreateInventory(reference);
 		Append(*inventory->entryList, entry);

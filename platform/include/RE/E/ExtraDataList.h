@@ -1,10 +1,12 @@
 #pragma once
 // A reference's extra data: a list, and a bit per type that says whether the list holds one.
-// A table comes first from 1.6.629 on, so every member moves by 8 there.
+// A table comes first from 1.6.629 on, so every member moves by 8 there. The game changes the
+// list under its lock, so the tests below read it under the same lock, as the game's own do.
 
 #include <cstdint>
 
 #include "RE/B/BSExtraData.h"
+#include "RE/B/BSReadWriteLock.h"
 #include "RE/RelocateMember.h"
 
 namespace RE
@@ -43,25 +45,40 @@ namespace RE
 			return RelocateMember<PresenceBitfield*>(this, kPresence, layout);
 		}
 
-		// The game's own test: the presence bit, not a walk of the list.
-		[[nodiscard]] bool HasType(ExtraDataType type, Layout layout = RunningLayout()) const noexcept
+		[[nodiscard]] BSReadWriteLock* lock(Layout layout = RunningLayout()) const noexcept
 		{
-			const auto* bits = presence(layout);
-			const auto value = static_cast<std::uint32_t>(type);
-			const auto index = value >> 3;
-			return bits && index < PresenceBitfield::kBytes && (bits->bits[index] & (1U << (value % 8))) != 0;
+			return &const_cast<BSReadWriteLock&>(RelocateMember<BSReadWriteLock>(this, kLock, layout));
+		}
+
+		// The game's own test: the presence bit, not a walk of the list.
+		[[nodiscard]] bool HasType(ExtraDataType type, Layout layout = RunningLayout()) const
+		{
+			const BSReadLockGuard guard{ lock(layout) };
+			return Present(type, layout);
 		}
 
 		// The first item of `type`, or null.
 		[[nodiscard]] BSExtraData* GetByType(ExtraDataType type, Layout layout = RunningLayout()) const
 		{
-			if (!HasType(type, layout))
+			const BSReadLockGuard guard{ lock(layout) };
+			if (!Present(type, layout))
 				return nullptr;
 			for (auto* item = data(layout); item; item = item->next)
 				if (item->GetType() == type)
 					return item;
 			return nullptr;
 		}
+
+	private:
+		[[nodiscard]] bool Present(ExtraDataType type, Layout layout) const noexcept
+		{
+			const auto* bits = presence(layout);
+			const auto value = static_cast<std::uint32_t>(type);
+			const auto index = value >> 3;
+			return bits && index < PresenceBitfield::kBytes && (bits->bits[index] & (1U << (value % 8))) != 0;
+		}
 	};
 	static_assert(sizeof(ExtraDataList) == 0x18 && sizeof(ExtraDataList::PresenceBitfield) == 0x18);
+	static_assert(ExtraDataList::kLock.pre629 + sizeof(BSReadWriteLock) == ExtraDataList::kSize.pre629);
+	static_assert(ExtraDataList::kLock.post629 + sizeof(BSReadWriteLock) == ExtraDataList::kSize.post629);
 }

@@ -2,6 +2,7 @@
 // What casts a spell for a reference.
 
 #include <cstddef>
+#include <type_traits>
 
 #include "RE/VTable.h"
 
@@ -26,4 +27,5 @@ namespace RE
 				hostileEffectivenessOnly, magnitudeOverride, blameActor);
 		}
 	};
+	static_assert(std::is_standard_layout_v<MagicCaster> && offsetof(MagicCaster, vtable) == 0);
 }

@@ -102,6 +102,16 @@ namespace RE
 	};
 	static_assert(std::is_standard_layout_v<ArrowProjectile>);
 
+	// Each record continues where the one it extends ends, on both sides of 1.6.629.
+	static_assert(Projectile::kImpacts.pre629 == TESObjectREFR::kSize.pre629);
+	static_assert(Projectile::kImpacts.post629 == TESObjectREFR::kSize.post629);
+	static_assert(MissileProjectile::kImpactResult.pre629 == Projectile::kSize.pre629);
+	static_assert(MissileProjectile::kImpactResult.post629 == Projectile::kSize.post629);
+	static_assert(ArrowProjectile::kEnchantItem.pre629 == MissileProjectile::kSize.pre629);
+	static_assert(ArrowProjectile::kEnchantItem.post629 == MissileProjectile::kSize.post629);
+	static_assert(ArrowProjectile::kPoison.pre629 + 8 == ArrowProjectile::kSize.pre629);
+	static_assert(ArrowProjectile::kPoison.post629 + 8 == ArrowProjectile::kSize.post629);
+
 	inline MissileProjectile* Projectile::AsMissile() noexcept
 	{
 		return Is(FormType::ProjectileMissile) || Is(FormType::ProjectileArrow) ?

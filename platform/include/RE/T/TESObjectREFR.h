@@ -110,6 +110,9 @@ namespace RE
 	static_assert(offsetof(TESObjectREFR, angle) == 0x48 && offsetof(TESObjectREFR, location) == 0x54);
 	static_assert(offsetof(TESObjectREFR, extraList) == 0x70);
 	static_assert(offsetof(TESObjectREFR, handleRefObject) + offsetof(BSHandleRefObject, refCount) == 0x28);
+	// The extra data grows by its table at 1.6.629, and the reference with it.
+	static_assert(offsetof(TESObjectREFR, extraList) + ExtraDataList::kSize.pre629 + 0x10 == TESObjectREFR::kSize.pre629);
+	static_assert(offsetof(TESObjectREFR, extraList) + ExtraDataList::kSize.post629 + 0x10 == TESObjectREFR::kSize.post629);
 
 	// The reference a record (an actor, the player, a projectile) begins with; null for null.
 	template <class T>
