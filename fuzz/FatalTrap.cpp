@@ -14,12 +14,6 @@ namespace SKSE::stl
 	{
 		throw fuzz::FatalReport{ std::string(message) };
 	}
-
-	namespace detail
-	{
-		// Defined here too, so the kit's own fatal-report object is never pulled in beside ours.
-		std::string_view ShortSourcePath(std::string_view path) noexcept { return path; }
-	}
 }
 
 namespace fuzz

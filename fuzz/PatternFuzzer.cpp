@@ -1,7 +1,9 @@
 // A user pattern and a text: CreateRegex, then a whole-text match. The input is the pattern up
 // to the first line end (an INI value never holds one) and the text after it, cut to the length
-// of a node name. A rejected pattern must end in the fatal report naming it; an accepted one
-// must answer as std::regex_match does (the pattern matcher has fast paths of its own).
+// of a node name. A rejected pattern must end in the fatal report naming it, with std::regex's
+// own description unless it was refused as too long, too deep, too large or for a number
+// std::regex cannot read; an accepted one must answer as std::regex_match does: the automaton
+// always, the backtracker wherever it finished within its step budget.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string_view>
 
 #include "FatalTrap.h"
+#include "PatternBacktrack.h"
+#include "PatternNfa.h"
 #include "Utils.h"
 
 namespace
@@ -27,13 +31,14 @@ namespace
 		}
 	}
 
-	// A run of 19 digits or more, which may not fit the engine's long.
-	bool HasLongNumber(std::string_view text)
+	// Refused before std::regex sees it: the caps, the budgets and the numbers std::regex
+	// would read with overflow.
+	bool IsRefusal(std::string_view message)
 	{
-		std::size_t run = 0;
-		for (const char c : text) {
-			run = c >= '0' && c <= '9' ? run + 1 : 0;
-			if (run >= 19)
+		using namespace Settings::pattern;
+		for (const auto r : { Refusal::TooLong, Refusal::TooDeep, Refusal::TooLarge, Refusal::BadBackref, Refusal::BadBrace }) {
+			const auto text = RefusalText(r);
+			if (message.size() >= text.size() && message.substr(message.size() - text.size()) == text)
 				return true;
 		}
 		return false;
@@ -61,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	if (const auto fatal = fuzz::Trap([&] { pattern = Settings::CreateRegex(text); })) {
 		if (!fuzz::IsPatternMessage(*fatal, text))
 			fuzz::Fail("a pattern ended with a message that does not name it", *fatal);
-		// Only the engine rejects. Numbers too long for the engine to read without undefined
-		// behaviour are refused before it sees them, so those are not handed to it here either.
-		if (!HasLongNumber(text)) {
+		if (!IsRefusal(*fatal)) {
 			try {
 				std::regex engine(std::string(text), std::regex::ECMAScript);
 				fuzz::Fail("a pattern std::regex compiles was rejected", text);
@@ -80,23 +83,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		return 0;
 	}
 
-	// From a terminated copy: the library's scanner may read one past the end. libstdc++'s
-	// polynomial mode answers as its backtracking matcher does, without its exponential time.
-	std::regex engine;
-	try {
-		engine.assign(std::string(text), std::regex::ECMAScript | std::regex_constants::__polynomial);
-	} catch (const std::regex_error& e) {
-		if (e.code() != std::regex_constants::error_complexity)
-			fuzz::Fail("CreateRegex accepted a pattern std::regex rejects", e.what());
-		// Polynomial mode refuses back-references, and so the pattern matcher leaves them to
-		// libstdc++'s backtracking matcher, which has no bound on its work (MSVC's has one):
-		// (a)\1b******* against aab******* takes 0.7 s, each further '*' some 18 times more.
-		// Compiled and checked above, but not matched here.
+	const std::string owned(text);
+	const char* const subjects[] = { nullptr, "", "NPC Head [Head]" };
+	if (pattern.fast()) {
+		// From a terminated copy: the library's scanner may read one past the end. libstdc++'s
+		// polynomial mode answers as its backtracking matcher does, without its exponential time.
+		std::regex engine;
+		try {
+			engine.assign(owned, std::regex::ECMAScript | std::regex_constants::__polynomial);
+		} catch (const std::regex_error& e) {
+			fuzz::Fail("the automaton took a pattern polynomial std::regex refuses", e.what());
+		}
+		Compare(pattern, &engine, subject);
+		for (const char* extra : subjects)
+			Compare(pattern, &engine, extra ? std::string_view(extra) : text.substr(0, kMaxText));
 		return 0;
 	}
-	Compare(pattern, &engine, subject);
-	Compare(pattern, &engine, {});
-	Compare(pattern, &engine, text.substr(0, kMaxText));
-	Compare(pattern, &engine, "NPC Head [Head]");
+
+	// The backtracker walks the states as libstdc++'s depth-first matcher does, so where it
+	// finished within its budget std::regex finishes within about as many steps; only there
+	// is std::regex run.
+	const auto read = Settings::pattern::Read(text);
+	const auto backtracker = Settings::pattern::Backtracker::Build(*read.nfa);
+	if (!backtracker)
+		fuzz::Fail("an accepted pattern has no matcher", text);
+	const std::regex engine(owned, std::regex::ECMAScript);
+	const auto check = [&](std::string_view t) {
+		const auto outcome = backtracker->Run(t);
+		if (outcome == Settings::pattern::Outcome::Exhausted) {
+			if (pattern.Matches(t))
+				fuzz::Fail("an exhausted match counted as a match", owned + " | " + std::string(t));
+			return;
+		}
+		if (pattern.Matches(t) != (outcome == Settings::pattern::Outcome::Match))
+			fuzz::Fail("Pattern::Matches and the backtracker disagree", owned + " | " + std::string(t));
+		Compare(pattern, &engine, t);
+	};
+	check(subject);
+	for (const char* extra : subjects)
+		check(extra ? std::string_view(extra) : text.substr(0, kMaxText));
 	return 0;
 }

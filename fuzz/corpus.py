@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seeds the fuzzers' corpora from the repository: the shipped Tarsivel.ini, the INI texts the
 tests write (their string literals) and the inputs under fuzz/regressions/<target>/.
-Writes <out>/{ini,keyword,effect,pattern}/<hash>.
+Writes <out>/{ini,keyword,effect,pattern,address}/<hash>.
 
     corpus.py <repo> <out>
 """
@@ -101,7 +101,7 @@ def entries(ini):
 
 def main():
     repo, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern")}
+    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern", "address")}
 
     shipped = (repo / "data" / "Tarsivel.ini").read_bytes()
     inis = {shipped}

@@ -39,7 +39,7 @@ run() {
 
 # Two at a time: a 2-core machine runs every target within twice the time of one.
 status=0
-targets=(ini keyword effect pattern)
+targets=(ini keyword effect pattern address)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for target in "${targets[@]:i:2}"; do

@@ -4,9 +4,10 @@ set -euo pipefail
 packages=(
   g++ binutils cmake ninja-build pkg-config
   libspdlog-dev libfmt-dev libsimpleini-dev libicu-dev libxbyak-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   nlohmann-json3-dev
   clang-16 libclang-rt-16-dev python3
+  g++-mingw-w64-x86-64-posix wine64 googletest zip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set up, build everything (Debug), and run every test; then the other CI jobs: the suite
 # under the sanitizers, the stress tests under ThreadSanitizer, each fuzzer for a bounded time,
-# and the leak check of full simulated runs (scripts/ci-*.sh). Ends with ctest's summary line
-# of the Debug suite. TARSIVEL_TESTS_ONLY=1 runs the Debug suite alone.
+# the leak check of full simulated runs, and the Windows build with its suite under Wine
+# (scripts/ci-*.sh). Ends with ctest's summary line of the Debug suite. TARSIVEL_TESTS_ONLY=1
+# runs the Debug suite alone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -17,7 +18,7 @@ ctest --test-dir "$build" -j"$(nproc)" --output-on-failure 2>&1 | tee "$output" 
 
 if [[ "${TARSIVEL_TESTS_ONLY:-0}" != 1 ]]; then
   echo
-  for job in sanitize stress fuzz leaks; do
+  for job in sanitize stress fuzz leaks windows; do
     start=$SECONDS
     "$root/scripts/ci-$job.sh" || status=1
     echo "ci-$job: $((SECONDS - start)) s"

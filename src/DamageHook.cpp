@@ -2,9 +2,9 @@
 #include "DamageHook.h"
 
 #include "SKSE/API.h"
+#include "SKSE/Patch.h"
 #include "SKSE/SafeWrite.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 
 namespace Hooks
 {
@@ -35,7 +35,7 @@ namespace Hooks
 		Patch patch{ site + kSiteSize, version };
 		SKSE::safe_fill(site, 0x90, kSiteSize);
 
-		SKSE::AllocTrampoline(patch.getSize() + SKSE::detail::kAbsoluteJumpSlotSize);
+		SKSE::AllocTrampoline(patch.getSize() + SKSE::kAbsoluteJumpSlotSize);
 		auto& trampoline = SKSE::GetTrampoline();
 		const auto stub = trampoline.allocate(patch);
 		trampoline.write_branch<5>(site, reinterpret_cast<std::uintptr_t>(stub));

@@ -7,8 +7,21 @@
 #include "DamageHook.h"
 #include "Hooks.h"
 
-#if !defined(__ELF__) || !defined(__x86_64__)
-#	error "the hook entries are written for x86-64 ELF; another target needs its own"
+#if !defined(__x86_64__) || !(defined(__ELF__) || defined(_WIN32))
+#	error "the hook entries are written for x86-64 ELF and COFF; another target needs its own"
+#endif
+
+// Symbol directives per object format. ELF: hidden (kept inside Tarsivel.so), typed and sized.
+// COFF has neither; ".def ... .scl 2 (external) .type 32 (function)" marks a function, and the
+// DLL exports only what its .def file lists.
+#if defined(__ELF__)
+#	define TARSIVEL_ASM_FUNCTION(name) ".globl " name "\n\t.hidden " name "\n\t.type " name ", @function\n" name ":\n"
+#	define TARSIVEL_ASM_END(name) ".size " name ", . - " name "\n"
+#	define TARSIVEL_ASM_HIDDEN(name) ".hidden " name "\n"
+#else
+#	define TARSIVEL_ASM_FUNCTION(name) ".globl " name "\n\t.def " name "; .scl 2; .type 32; .endef\n" name ":\n"
+#	define TARSIVEL_ASM_END(name) ""
+#	define TARSIVEL_ASM_HIDDEN(name) ""
 #endif
 
 namespace Hooks
@@ -26,31 +39,24 @@ asm(R"(
 	.text
 
 	.p2align 4
-	.globl TarsivelCaptureHitDamage
-	.hidden TarsivelCaptureHitDamage
-	.type TarsivelCaptureHitDamage, @function
-TarsivelCaptureHitDamage:
+	)" TARSIVEL_ASM_FUNCTION("TarsivelCaptureHitDamage") R"(
 	movss xmm0, dword ptr [rcx + )" TARSIVEL_TOTAL_DAMAGE_OFFSET R"(]
 	movss dword ptr [rip + TarsivelCapturedHitDamage], xmm0
 	ret
-	.size TarsivelCaptureHitDamage, . - TarsivelCaptureHitDamage
+	)" TARSIVEL_ASM_END("TarsivelCaptureHitDamage") R"(
 
 	# RAX is the result register and carries no argument in this convention, so it is free.
 	.p2align 4
-	.globl TarsivelImpactDataHook
-	.hidden TarsivelImpactDataHook
-	.type TarsivelImpactDataHook, @function
-TarsivelImpactDataHook:
+	)" TARSIVEL_ASM_FUNCTION("TarsivelImpactDataHook") R"(
 	mov rax, qword ptr [rip + TarsivelImpactOverride]
 	test rax, rax
 	jz 1f
 	ret
 1:
 	jmp qword ptr [rip + TarsivelImpactDataTarget]
-	.size TarsivelImpactDataHook, . - TarsivelImpactDataHook
+	)" TARSIVEL_ASM_END("TarsivelImpactDataHook") R"(
 
-	.hidden TarsivelCapturedHitDamage
-	.hidden TarsivelImpactOverride
-	.hidden TarsivelImpactDataTarget
+	)" TARSIVEL_ASM_HIDDEN("TarsivelCapturedHitDamage") TARSIVEL_ASM_HIDDEN("TarsivelImpactOverride")
+	TARSIVEL_ASM_HIDDEN("TarsivelImpactDataTarget") R"(
 	.att_syntax prefix
 )");

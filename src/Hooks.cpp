@@ -7,9 +7,9 @@
 #include "DamageHook.h"
 #include "SKSE/API.h"
 #include "SKSE/Log.h"
+#include "SKSE/Patch.h"
 #include "SKSE/SafeWrite.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 #include "Tarsivel.h"
 
 namespace Hooks
@@ -37,7 +37,7 @@ namespace Hooks
 		// The function a rel32 call at `site` reaches.
 		[[nodiscard]] std::uintptr_t CallTarget(std::uintptr_t site) noexcept
 		{
-			return SKSE::detail::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site));
+			return SKSE::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site));
 		}
 
 		[[nodiscard]] std::uintptr_t AddressOf(auto function) noexcept
@@ -57,10 +57,10 @@ namespace Hooks
 
 		constexpr SiteCheck kSiteChecks[] = {
 			{ "damage", &kDamageSite, [](std::uintptr_t a) { return ReadByte(a) == kDamageOpcode; } },
-			{ "impact-data", &kImpactDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::detail::kCallOpcode; } },
+			{ "impact-data", &kImpactDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
 			{ "projectile-impact", &kProjectileImpactSite,
 				[](std::uintptr_t a) { return ReadWord(a) == kVirtualCallOpcode; } },
-			{ "hit-data", &kHitDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::detail::kCallOpcode; } },
+			{ "hit-data", &kHitDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
 		};
 
 		const SiteCheck* FirstMismatch(const REL::GameVersion& version)
@@ -98,18 +98,18 @@ namespace Hooks
 		auto& trampoline = SKSE::GetTrampoline();
 
 		const auto impactData = kImpactDataSite.Address(version);
-		SKSE::AllocTrampoline(SKSE::detail::kAbsoluteJumpSlotSize);
+		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
 		ImpactDataTarget = CallTarget(impactData);
 		trampoline.write_call<5>(impactData, AddressOf(&ImpactDataHook));
 
 		// The handler makes the virtual call itself; the sixth byte is never executed.
 		const auto projectile = kProjectileImpactSite.Address(version);
 		SKSE::safe_fill(projectile, 0x90, kVirtualCallSize);
-		SKSE::AllocTrampoline(SKSE::detail::kAbsoluteJumpSlotSize);
+		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
 		trampoline.write_call<5>(projectile, AddressOf(&ProjectileImpactHook));
 
 		const auto hitData = kHitDataSite.Address(version);
-		SKSE::AllocTrampoline(SKSE::detail::kAbsoluteJumpSlotSize);
+		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
 		HitDataTarget = reinterpret_cast<HitDataFunction>(CallTarget(hitData));
 		trampoline.write_call<5>(hitData, AddressOf(&HitDataHook));
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "DebugTrace.h"
 #include "SKSE/WinAPI.h"
 
 namespace Hooks
@@ -70,6 +71,8 @@ namespace Hooks
 			});
 			if (match == end())
 				return;
+			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(static_cast<std::size_t>(match - begin())).view(),
+				" consumed x", Tarsivel::ShortestText(match->multiplier).view(), "\n" });
 			ImpactOverride = match->impact;
 			hit.totalDamage *= match->multiplier;
 			std::copy(match + 1, end(), match);
@@ -81,9 +84,16 @@ namespace Hooks
 		void Purge(std::int64_t now) noexcept
 		{
 			const auto current = static_cast<std::uint64_t>(now);
-			const auto kept = std::remove_if(begin(), end(),
-				[&](const PendingHit& entry) { return static_cast<std::uint64_t>(entry.expiry) <= current; });
-			Queue.size = static_cast<std::size_t>(kept - begin());
+			std::size_t kept = 0;
+			for (std::size_t i = 0; i < Queue.size; ++i) {
+				if (static_cast<std::uint64_t>(Queue.entries[i].expiry) <= current) {
+					// Its place counted among the entries still queued, as a debugger reads them one by one.
+					Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(kept).view(), " expired\n" });
+					continue;
+				}
+				Queue.entries[kept++] = Queue.entries[i];
+			}
+			Queue.size = kept;
 		}
 	}
 
@@ -96,7 +106,10 @@ namespace Hooks
 			// Full only when no hit has been processed for a long while: the oldest is stale.
 			std::copy(begin() + 1, end(), begin());
 			--Queue.size;
+			Tarsivel::Trace({ "pending 0 dropped\n" });
 		}
+		Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(Queue.size).view(), " queued x",
+			Tarsivel::ShortestText(hit.multiplier).view(), "\n" });
 		Queue.entries[Queue.size++] = hit;
 	}
 

@@ -6,7 +6,8 @@
 // The queue is a fixed block of kPendingHitCapacity entries kept in order of age, so neither
 // the append nor the hit-data hook ever allocates. It holds the entries of the last tenth of a
 // second, usually a few; when it is full the append drops the oldest entry, which has long
-// expired and only waits for the next hit-data call to be purged.
+// expired and only waits for the next hit-data call to be purged. Every entry queued, consumed,
+// purged or dropped is written as a debugger line (DebugTrace.h), by its place in the queue.
 
 #include <cstddef>
 #include <cstdint>

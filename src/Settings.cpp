@@ -3,10 +3,15 @@
 
 #include "Settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "SKSE/Fatal.h"
+#include "SKSE/Log.h"
 #include "SettingsIni.h"
 
 namespace Settings
@@ -108,6 +113,7 @@ namespace Settings
 	{
 		if (sink.Full())
 			return;
+		const PatternBudgetScope patternBudget;
 		CSimpleIniA ini;
 		ini.SetUnicode(true);
 		ini.SetMultiKey(true);
@@ -125,27 +131,72 @@ namespace Settings
 		detail::BuildRules(source);
 	}
 
+	FileText ReadFileText(const std::filesystem::path& path, std::uintmax_t limit)
+	{
+		namespace fs = std::filesystem;
+		FileText read;
+		// The type first: opening a pipe for reading waits for a writer, and a folder has no bytes.
+		std::error_code error;
+		const auto status = fs::status(path, error);
+		if (status.type() == fs::file_type::not_found) {
+			read.problem = "does not exist";
+			return read;
+		}
+		if (error) {
+			read.problem = "cannot be read: " + error.message();
+			return read;
+		}
+		if (status.type() == fs::file_type::directory) {
+			read.problem = "is a folder";
+			return read;
+		}
+		if (status.type() != fs::file_type::regular) {
+			read.problem = "is not a plain file (a pipe or a device)";
+			return read;
+		}
+		const auto size = fs::file_size(path, error);
+		if (error) {
+			read.problem = "cannot be read: " + error.message();
+			return read;
+		}
+		if (size > limit) {
+			read.problem = fmt::format("is larger than {} MiB", limit >> 20);
+			return read;
+		}
+		const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), &std::fclose);
+		if (!file) {
+			read.problem = "cannot be read: " + std::generic_category().message(errno);
+			return read;
+		}
+		// The whole file in one read; no terminating zero is needed, the reader takes a length.
+		read.bytes.resize(static_cast<std::size_t>(size));
+		const auto got = std::fread(read.bytes.data(), 1, read.bytes.size(), file.get());
+		if (got != read.bytes.size() || std::fgetc(file.get()) != EOF) {
+			read.bytes.clear();
+			read.problem = std::ferror(file.get()) ? "cannot be read: " + std::generic_category().message(errno)
+			                                       : "changed while it was read";
+		}
+		return read;
+	}
+
 	std::string ReadIniFile(const char* path)
 	{
-		std::string bytes;
-		const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-		if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
-			return bytes;
-		const long size = std::ftell(file.get());
-		if (size < 1 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-			return bytes;
-		// size + 1: the reader is handed a terminated buffer.
-		bytes.resize(static_cast<std::size_t>(size));
-		if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-			bytes.clear();
-		return bytes;
+		auto read = ReadFileText(path);
+		if (!read.problem.empty())
+			SKSE::log::error("{} {}: it is taken as missing", path, read.problem);
+		else if (read.bytes.empty())
+			SKSE::log::error("{} is empty: it is taken as missing", path);
+		return std::move(read.bytes);
 	}
 
 	void Load()
 	{
 		ErrorSink sink;
 		sink.limit = 1;
-		Parse(ReadIniFile(kIniPath.data()), sink);
+		const auto text = ReadIniFile(kIniPath.data());
+		if (const auto nul = NulByteLine(text); nul > 0)
+			SKSE::log::warn("{} holds a NUL byte on line {}: nothing after it is read", kIniPath, nul);
+		Parse(text, sink);
 		if (!sink.errors.empty())
 			SKSE::stl::report_and_fail(sink.errors.front().message);
 	}

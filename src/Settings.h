@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "RE/Skyrim.h"
@@ -34,6 +36,7 @@ namespace Settings
 		KeywordFormat,  // a keyword filter without exactly one ':'
 		KeywordType,    // a keyword filter type other than A, E, M, W
 		EffectFormat,   // an Effect value that is not "chance name"
+		NulByte,        // the reader ends the text at a NUL byte: the game warns and goes on
 	};
 
 	// One configuration error. `message` is the text the fatal report shows.
@@ -229,6 +232,37 @@ namespace Settings
 	// Optional blanks and sign, then digits up to the first other character; none gives 0.
 	[[nodiscard]] std::int32_t ReadLenientInt(std::string_view text) noexcept;
 
+	// ---- where things are in the file ----
+
+	// The lines of an INI text's sections and entries, found in one pass, with the
+	// reader's syntax. Views into the text: it must outlive the index. The reader
+	// stops at a NUL byte, and so does the index.
+	struct IniLines
+	{
+		struct Entry
+		{
+			std::string_view key;
+			std::size_t line;
+		};
+		struct Section
+		{
+			std::size_t header{ 0 };     // the first header of the name
+			std::vector<Entry> entries;  // of every header of the name, in file order
+		};
+		std::unordered_map<std::string, Section> sections;  // by name in lower case
+	};
+	[[nodiscard]] IniLines IndexIniLines(std::string_view text);
+
+	// The 1-based line of the `occurrence`-th `key` entry of `section` (of the
+	// section's first header when `key` is empty), or 0 when there is none. Names
+	// are compared without regard to case, as the reader does.
+	[[nodiscard]] std::size_t LineOf(const IniLines& lines, std::string_view section, std::string_view key = {},
+		std::size_t occurrence = 0);
+
+	// The 1-based line of the text's first NUL byte, or 0. The reader ends the
+	// text there: nothing after it is read.
+	[[nodiscard]] std::size_t NulByteLine(std::string_view text) noexcept;
+
 	// ---- loading ----
 
 	// The file the game reads, relative to its working directory.
@@ -240,7 +274,20 @@ namespace Settings
 	// further (one error), as the game reads it.
 	void Parse(std::string_view iniText, ErrorSink& sink);
 
-	// The file's bytes as the game reads them (raw; empty on any failure).
+	// A file read whole as raw bytes, or why it cannot be: "does not exist", "is a
+	// folder", "is not a plain file (a pipe or a device)", "cannot be read: <why>",
+	// "is larger than 64 MiB", "changed while it was read". Only a plain file is
+	// ever opened, so a pipe cannot hold the reader up.
+	struct FileText
+	{
+		std::string bytes;
+		std::string problem;  // empty when read
+	};
+	inline constexpr std::uintmax_t kMaxIniBytes = std::uintmax_t{ 64 } << 20;
+	[[nodiscard]] FileText ReadFileText(const std::filesystem::path& path, std::uintmax_t limit = kMaxIniBytes);
+
+	// The file's bytes as the game reads them (raw; empty on any failure, which
+	// is logged with its reason).
 	[[nodiscard]] std::string ReadIniFile(const char* path);
 
 	// Reads kIniPath; the first error ends the game through the fatal report.

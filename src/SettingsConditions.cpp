@@ -19,21 +19,8 @@ namespace Settings
 {
 	namespace
 	{
-		const std::regex& FilterDelimiter()
-		{
-			static const std::regex r("[\\s,]+", std::regex::ECMAScript);
-			return r;
-		}
-		const std::regex& ColonDelimiter()
-		{
-			static const std::regex r(":", std::regex::ECMAScript);
-			return r;
-		}
-		const std::regex& PlusDelimiter()
-		{
-			static const std::regex r("\\+", std::regex::ECMAScript);
-			return r;
-		}
+		// "[\s,]+": runs of blanks and commas.
+		constexpr std::string_view kFilterDelimiters = " \t\n\v\f\r,";
 
 		[[nodiscard]] std::string_view TrimBlanks(std::string_view s) noexcept
 		{
@@ -109,7 +96,7 @@ namespace Settings
 	FilterResult TryCreateFilterFromString(std::string_view text)
 	{
 		FilterResult r;
-		const auto pieces = Split(text, ColonDelimiter());
+		const auto pieces = SplitAt(text, ':');
 		if (pieces.size() != 2) {
 			r.error = ValueError{ ErrorKind::KeywordFormat,
 				fmt::format("Invalid keyword format. Expecting 1 of ':' but found {}. ({})", pieces.size() - 1, text) };
@@ -128,7 +115,7 @@ namespace Settings
 			r.error = ValueError{ ErrorKind::KeywordType, fmt::format("Unknown keyword type: {}.", type) };
 			return r;
 		}
-		for (auto& piece : Split(pieces[1], PlusDelimiter())) {
+		for (auto& piece : SplitAt(pieces[1], '+')) {
 			std::string_view t = piece;
 			FilterTerm term;
 			if (!t.empty() && t.front() == '-') {
@@ -152,7 +139,7 @@ namespace Settings
 	std::optional<ValueError> TryAppendFilterList(std::vector<StringFilterList>& list, std::string_view line)
 	{
 		StringFilterList filters;
-		for (const auto& piece : Split(line, FilterDelimiter())) {
+		for (const auto& piece : SplitAtRuns(line, kFilterDelimiters)) {
 			auto r = TryCreateFilterFromString(piece);
 			if (r.error)
 				return std::move(r.error);

@@ -10,11 +10,8 @@ namespace Settings
 {
 	namespace
 	{
-		const std::regex& EffectDelimiter()
-		{
-			static const std::regex r("[\\s%]+", std::regex::ECMAScript);
-			return r;
-		}
+		// "[\s%]+": runs of blanks and percent signs.
+		constexpr std::string_view kEffectDelimiters = " \t\n\v\f\r%";
 
 		LocationEffect& EffectAt(LocationRule& rule, std::size_t position)
 		{
@@ -26,7 +23,7 @@ namespace Settings
 
 	std::optional<ValueError> TryParseLocationEffect(LocationRule& rule, std::string_view text)
 	{
-		auto pieces = Split(text, EffectDelimiter());
+		auto pieces = SplitAtRuns(text, kEffectDelimiters);
 		if (pieces.size() != 2)
 			return ValueError{ ErrorKind::EffectFormat, "Invalid effect format" };
 		rule.effects.push_back(LocationEffect{ std::move(pieces[1]), ReadLenientInt(pieces[0]) });

@@ -1,6 +1,7 @@
-// The INI reader's look-ups, and the line finder for error reports. The reader
-// keeps no line numbers, so a failing entry is found again by scanning the text
-// with the reader's own syntax (sections in brackets, key=value, ';'/'#' comments).
+// The INI reader's look-ups, and the line index for error reports. The reader
+// keeps no line numbers, so the text is scanned once more with the reader's own
+// syntax (sections in brackets, key=value, ';'/'#' comments), and every section
+// and entry is indexed in that one pass.
 
 #include "SettingsIni.h"
 
@@ -17,6 +18,15 @@ namespace Settings::detail
 			if (first == std::string_view::npos)
 				return {};
 			return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+		}
+
+		[[nodiscard]] std::string Lower(std::string_view s)
+		{
+			std::string lower(s);
+			for (auto& c : lower)
+				if (c >= 'A' && c <= 'Z')
+					c = static_cast<char>(c - 'A' + 'a');
+			return lower;
 		}
 	}
 
@@ -47,20 +57,39 @@ namespace Settings::detail
 		return std::string_view(values.front().pItem);
 	}
 
-	std::size_t FindLine(std::string_view text, std::string_view section, std::string_view key, std::size_t occurrence)
+	std::size_t IniSource::Line(std::string_view section, std::string_view key, std::size_t occurrence) const
+	{
+		if (!lines)
+			lines = IndexIniLines(text);
+		return LineOf(*lines, section, key, occurrence);
+	}
+
+	bool IniSource::Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence) const
+	{
+		auto line = Line(section, key, occurrence);
+		if (line == 0 && !key.empty())
+			line = Line(section, {});  // a missing key: point at its section
+		sink.errors.push_back(ConfigError{ error.kind, std::move(error.message), std::string(section), std::string(key), line });
+		return sink.Full();
+	}
+}
+
+namespace Settings
+{
+	IniLines IndexIniLines(std::string_view text)
 	{
 		constexpr std::string_view bom = "\xEF\xBB\xBF";
 		if (text.substr(0, bom.size()) == bom)
 			text.remove_prefix(bom.size());
+		text = text.substr(0, text.find('\0'));
 
-		std::string_view current;
-		bool inSection = false;
-		std::size_t seen = 0;
+		IniLines index;
+		IniLines::Section* current = nullptr;
 		std::size_t lineNumber = 0;
 		while (!text.empty()) {
 			++lineNumber;
 			const auto end = text.find('\n');
-			const auto line = Trim(text.substr(0, end));
+			const auto line = detail::Trim(text.substr(0, end));
 			text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
 
 			if (line.empty() || line.front() == ';' || line.front() == '#')
@@ -69,29 +98,40 @@ namespace Settings::detail
 				const auto close = line.find(']');
 				if (close == std::string_view::npos)
 					continue;
-				current = Trim(line.substr(1, close - 1));
-				inSection = EqualsNoCase(current, section);
-				if (inSection && key.empty())
-					return lineNumber;
+				auto [at, added] = index.sections.try_emplace(detail::Lower(detail::Trim(line.substr(1, close - 1))));
+				if (added)
+					at->second.header = lineNumber;
+				current = &at->second;
 				continue;
 			}
-			if (!inSection || key.empty())
-				continue;
 			const auto eq = line.find('=');
-			if (eq == std::string_view::npos || !EqualsNoCase(Trim(line.substr(0, eq)), key))
-				continue;
-			if (seen++ == occurrence)
-				return lineNumber;
+			if (current && eq != std::string_view::npos)
+				current->entries.push_back({ detail::Trim(line.substr(0, eq)), lineNumber });
 		}
+		return index;
+	}
+
+	std::size_t LineOf(const IniLines& lines, std::string_view section, std::string_view key, std::size_t occurrence)
+	{
+		const auto found = lines.sections.find(detail::Lower(section));
+		if (found == lines.sections.end())
+			return 0;
+		if (key.empty())
+			return found->second.header;
+		for (const auto& entry : found->second.entries)
+			if (detail::EqualsNoCase(entry.key, key) && occurrence-- == 0)
+				return entry.line;
 		return 0;
 	}
 
-	bool IniSource::Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence) const
+	std::size_t NulByteLine(std::string_view text) noexcept
 	{
-		auto line = FindLine(text, section, key, occurrence);
-		if (line == 0 && !key.empty())
-			line = FindLine(text, section, {}, 0);  // a missing key: point at its section
-		sink.errors.push_back(ConfigError{ error.kind, std::move(error.message), std::string(section), std::string(key), line });
-		return sink.Full();
+		const auto at = text.find('\0');
+		if (at == std::string_view::npos)
+			return 0;
+		std::size_t line = 1;
+		for (std::size_t i = 0; i < at; ++i)
+			line += text[i] == '\n' ? 1U : 0U;
+		return line;
 	}
 }

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
-// Debian builds the reader with ICU as its converter; the header must agree.
-#ifndef SI_CONVERT_ICU
+// Debian builds the reader with ICU as its converter; the header must agree. The Windows
+// build compiles the header's own implementation without ICU (SI_NO_CONVERSION).
+#if !defined(SI_CONVERT_ICU) && !defined(SI_NO_CONVERSION)
 #	define SI_CONVERT_ICU
 #endif
 #include <SimpleIni.h>
@@ -22,10 +23,15 @@ namespace Settings::detail
 		const CSimpleIniA& ini;
 		std::string_view text;
 		ErrorSink& sink;
+		// Indexed at the first error: a file without errors is never scanned twice.
+		mutable std::optional<IniLines> lines{};
 
 		// Records `error` at the `occurrence`-th entry of `key` in `section` (the
 		// section header when `key` is empty); true when the sink is now full.
 		bool Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
+
+		// The 1-based line of that entry, or 0; the text is indexed at the first call.
+		[[nodiscard]] std::size_t Line(std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
 	};
 
 	// ASCII letters compared without regard to case, as the reader compares names.
@@ -33,12 +39,6 @@ namespace Settings::detail
 
 	// The first value of a key (keys and sections without regard to case), or none.
 	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA& ini, const char* section, const char* key);
-
-	// The 1-based line of the `occurrence`-th `key` entry of `section` (of the
-	// section header when `key` is empty), or 0 when there is none. Names are
-	// compared without regard to case, as the reader does.
-	[[nodiscard]] std::size_t FindLine(std::string_view text, std::string_view section, std::string_view key,
-		std::size_t occurrence);
 
 	// Appends a rule for every section named Location<digits>, ordered by number.
 	void BuildRules(const IniSource& source);

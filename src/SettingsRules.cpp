@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "SettingsIni.h"
 
 namespace Settings::detail
@@ -14,13 +16,16 @@ namespace Settings::detail
 		// The section's number, or none when its whole name is not Location<digits>.
 		[[nodiscard]] std::optional<std::int32_t> RuleNumber(std::string_view name)
 		{
-			static const std::regex section("Location([0-9]+)", std::regex::ECMAScript);
-			std::cmatch m;
-			if (!std::regex_match(name.data(), name.data() + name.size(), m, section))
+			// "Location([0-9]+)", case-sensitive, as a whole-text match.
+			constexpr std::string_view prefix = "Location";
+			if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
 				return std::nullopt;
 			long long n = 0;
-			for (const char* c = m[1].first; c != m[1].second; ++c)
-				n = std::min<long long>(n * 10 + (*c - '0'), std::numeric_limits<std::int32_t>::max());
+			for (const char c : name.substr(prefix.size())) {
+				if (c < '0' || c > '9')
+					return std::nullopt;
+				n = std::min<long long>(n * 10 + (c - '0'), std::numeric_limits<std::int32_t>::max());
+			}
 			return static_cast<std::int32_t>(n);
 		}
 
@@ -101,6 +106,9 @@ namespace Settings::detail
 				if (r.error)
 					return Fail(ValueError{ ErrorKind::InvalidPattern, PatternErrorMessage(*r.error) }, key, occurrence);
 				into = std::move(r.pattern);
+				// A pattern matched with a step budget names its rule when it runs out.
+				if (into.bounded())
+					into.SetOwner(fmt::format("[{}] {}, line {}", _section, key, _source.Line(_section, key, occurrence)));
 				return true;
 			}
 

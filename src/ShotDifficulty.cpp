@@ -4,10 +4,12 @@
 #include "ShotDifficulty.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "FloatingText.h"
 #include "Notifications.h"
+#include "SKSE/Log.h"
 #include "Settings.h"
 
 namespace Tarsivel
@@ -39,6 +41,22 @@ namespace Tarsivel
 			const float speed = Length(v);
 			direction = Usable(speed) ? Scaled(v, 1.0F / speed) : RE::NiPoint3{};
 			return Usable(speed) ? speed : 0.0F;
+		}
+
+		// The widest factor shown or awarded: far beyond any real shot, and short on the HUD.
+		// Extreme options (a factor or a cap of 1e38) would otherwise show a 38-digit number
+		// and award infinite experience, which the game writes into the save.
+		constexpr float kFactorBound = 10000.0F;
+
+		float Bounded(float factor)
+		{
+			if (std::isfinite(factor) && std::fabs(factor) <= kFactorBound)
+				return factor;
+			const float bounded = std::isnan(factor) ? 1.0F : std::clamp(factor, -kFactorBound, kFactorBound);
+			static std::atomic_flag warned = ATOMIC_FLAG_INIT;
+			if (!warned.test_and_set())
+				SKSE::log::warn("A shot difficulty of {} is out of range; it counts as {} (said once)", factor, bounded);
+			return bounded;
 		}
 
 		bool IsFlying(const RE::Actor* target)
@@ -91,6 +109,8 @@ namespace Tarsivel
 			factor *= GetShotDifficulty(projectile, target, Settings::ShotDifficultyTimeFactor,
 				Settings::ShotDifficultyDistFactor, Settings::ShotDifficultyMoveFactor);
 
+		factor = Bounded(factor);
+
 		const auto mode = Settings::EXPNotificationMode;
 		if (mode != 0 && (Settings::EnableDifficultyBonus || Settings::EnableLocationMultiplier) &&
 			factor >= Settings::ShotDifficultyReportMin) {
@@ -107,7 +127,10 @@ namespace Tarsivel
 		// instead of passing for the cap.
 		const float capped = std::isfinite(factor) ? std::min(factor, Settings::ShotDifficultyMax) : 0.0F;
 		const auto* weapon = projectile->weaponSource();
-		if (capped > 1.0F && weapon && shooter)
-			shooter->AddSkillExperience(weapon->skill, (capped - 1.0F) * static_cast<float>(weapon->GetAttackDamage()));
+		if (capped > 1.0F && weapon && shooter) {
+			const float experience = (capped - 1.0F) * static_cast<float>(weapon->GetAttackDamage());
+			if (std::isfinite(experience))
+				shooter->AddSkillExperience(weapon->skill, experience);
+		}
 	}
 }

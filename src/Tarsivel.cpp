@@ -8,10 +8,10 @@
 #include "Tarsivel.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Amplify.h"
 #include "Chance.h"
+#include "DebugTrace.h"
 #include "FloatingText.h"
 #include "FormEditorIDMap.h"
 #include "HitNode.h"
@@ -77,29 +77,10 @@ namespace Tarsivel
 			if (!form)
 				return;
 			auto* impactForm = form->As<RE::BGSImpactData>();
+			if (!impactForm)
+				Trace({ "impact cleared by ", rule.name, "\n" });
 			Hooks::ImpactOverride = impactForm;
 			pending.impact = impactForm;
-		}
-
-		// One line for a debugger attached to the game: the rule simulator reads the hit
-		// node and each applied rule from them. Formatted on the stack; no allocation.
-		void Trace(std::string_view what, std::string_view name) noexcept
-		{
-			char line[256];
-			std::size_t used = 0;
-			// Pieces copied in place: a formatter costs more than the rest of a miss.
-			const auto put = [&](std::string_view piece) {
-				const auto count = std::min(piece.size(), sizeof line - 1 - used);
-				std::memcpy(line + used, piece.data(), count);
-				used += count;
-			};
-			put("Tarsivel: ");
-			put(what);
-			put(" ");
-			put(name);
-			put("\n");
-			line[used] = '\0';
-			SKSE::WinAPI::OutputDebugString(line);
 		}
 
 		void Deflect(RE::Projectile* projectile, RE::Projectile::ImpactData* impact)
@@ -133,7 +114,7 @@ namespace Tarsivel
 		if (!hitNode)
 			return;
 		const auto nodeName = hitNode->object.name.view();
-		Trace("node", nodeName);
+		Trace({ "node ", nodeName, "\n" });
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
 		float highestDifficulty = 1.0F;
@@ -142,7 +123,8 @@ namespace Tarsivel
 		for (const auto& rule : Settings::LocationRules) {
 			if (!RuleApplies(rule, nodeName, projectile, target, shooter))
 				continue;
-			Trace("rule", rule.name);
+			// The multiplier first: a long section name is what the 255 characters cut.
+			Trace({ "rule x", ShortestText(rule.Multiplier).view(), " ", rule.name, "\n" });
 
 			pending.shooter = shooter;
 			pending.target = target;
@@ -172,6 +154,8 @@ namespace Tarsivel
 		// Only a shooting actor's hit can be matched by the game's hit processing.
 		if (pending.shooter)
 			Hooks::AppendPendingHit(pending);
+		else if (pending.target)
+			Trace({ "not queued x", ShortestText(pending.multiplier).view(), "\n" });
 
 		if (shooterIsPlayer)
 			AwardShotDifficulty(projectile, target, RE::PlayerCharacter::From(shooter), pending.target != nullptr,

@@ -2,23 +2,31 @@
 // The patterns users write in the INI file, and the text splitter.
 //
 // A pattern is ECMAScript, case-sensitive, and only ever used as a whole-text
-// match. It runs on every hit for every rule, so the common shapes (plain
-// literals, "lit.*", ".*lit", ".*lit.*" and alternations of them) are matched
-// without the regex engine and without allocating; anything else falls back to
-// std::regex, compiled once. The fast shapes give exactly std::regex_match's
-// answer ("." excludes '\n' and '\r').
+// match, answered exactly as std::regex_match answers. It runs on every hit for
+// every rule, so it is compiled at load into a deterministic automaton: one table
+// step per byte, no allocation. Patterns no finite automaton expresses
+// (back-references, look-aheads) go to a backtracking matcher with a step budget,
+// so that no hit waits on a pattern; a match that runs out of steps counts as no
+// match and is logged once. std::regex still validates every pattern, so its
+// error texts are the ones users see.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Settings
 {
+	namespace pattern
+	{
+		class Automaton;
+		class Backtracker;
+	}
+
 	class Pattern
 	{
 	public:
@@ -26,48 +34,35 @@ namespace Settings
 		Pattern() = default;
 
 		// Compiles `text` as std::regex would (so "" matches only the empty text);
-		// std::regex_error on an invalid pattern.
+		// std::regex_error on an invalid pattern, std::length_error on one refused as too
+		// long, too deep or too large.
 		[[nodiscard]] static Pattern Compile(std::string_view text);
 
 		// Whole-text match.
 		[[nodiscard]] bool Matches(std::string_view text) const noexcept;
 
-		[[nodiscard]] bool empty() const noexcept { return _kind == Kind::Empty; }
-		[[nodiscard]] const std::string& text() const noexcept { return _text; }
-		// True when matching bypasses std::regex (for tests and benchmarks).
-		[[nodiscard]] bool fast() const noexcept { return _kind == Kind::Branches; }
+		[[nodiscard]] bool empty() const noexcept { return !_compiled; }
+		[[nodiscard]] const std::string& text() const noexcept;
+		// True when the deterministic automaton answers (for tests and benchmarks).
+		[[nodiscard]] bool fast() const noexcept { return _automaton != nullptr; }
+		// True when the bounded backtracker answers.
+		[[nodiscard]] bool bounded() const noexcept { return _compiled && !_automaton; }
+
+		// Where the pattern was written ("[Location10] Regexp, line 12"), named by the one
+		// warning a match that runs out of steps gives. Set at load, before any match.
+		void SetOwner(std::string owner);
+
+		// A back-tracked pattern whose shape can run out of steps (nested or many unbounded
+		// repetitions): why, or none.
+		[[nodiscard]] std::optional<std::string> Risk() const;
+
+		struct Compiled;  // the matcher and what its warning names; Utils.cpp's own
 
 	private:
-		enum class Kind : std::uint8_t
-		{
-			Empty,
-			Branches,
-			Regex,
-		};
-		// One alternative: optional ".*", literal, optional ".*". The literal is a
-		// slice of `_literals`.
-		struct Branch
-		{
-			std::uint32_t offset{ 0 };
-			std::uint32_t size{ 0 };
-			bool leadingAny{ false };
-			bool trailingAny{ false };
-		};
+		[[nodiscard]] bool Backtrack(std::string_view text) const noexcept;
 
-		[[nodiscard]] bool MatchesBranch(const Branch& b, std::string_view text) const noexcept;
-		void IndexLengths() noexcept;
-
-		// Bit n: some branch can match a text of length n; texts this long or longer use
-		// `_longTexts` instead.
-		static constexpr std::size_t kIndexedLengths = 64;
-
-		Kind _kind{ Kind::Empty };
-		std::string _text;
-		std::string _literals;
-		std::vector<Branch> _branches;
-		std::uint64_t _shortLengths{ ~std::uint64_t{ 0 } };
-		bool _longTexts{ true };
-		std::shared_ptr<const std::regex> _regex;  // immutable once built, so copies share it
+		std::shared_ptr<Compiled> _compiled;          // immutable once loaded, so copies share it
+		const pattern::Automaton* _automaton{ nullptr };  // inside `_compiled`
 	};
 
 	// A pattern the compiler rejected: the text and the compiler's own description.
@@ -94,8 +89,24 @@ namespace Settings
 	// Compiles a user pattern; an invalid one ends the game through the fatal report.
 	[[nodiscard]] Pattern CreateRegex(std::string_view text);
 
-	// Cuts `text` at every match of `delimiter` (ECMAScript). The piece before the
-	// first match is kept even when empty; the piece after the last only when not.
-	[[nodiscard]] std::vector<std::string> Split(std::string_view text, const std::regex& delimiter);
-	[[nodiscard]] std::vector<std::string> Split(std::string_view text, std::string_view delimiter);
+	// While one lives, the patterns compiled share one file's budget of states and automaton
+	// bytes (each load of a file holds one); outside, only each pattern's own caps hold.
+	class PatternBudgetScope
+	{
+	public:
+		PatternBudgetScope() noexcept;
+		~PatternBudgetScope();
+		PatternBudgetScope(const PatternBudgetScope&) = delete;
+		PatternBudgetScope& operator=(const PatternBudgetScope&) = delete;
+	};
+
+	// Cuts `text` at every run of the characters in `delimiters` ("[\s,]+" is
+	// SplitAtRuns(text, kBlanks + ",")), or at every single `delimiter`. The piece
+	// before the first cut is kept even when empty; the piece after the last only
+	// when not. A plain scan: the result std::regex gave, in linear time.
+	[[nodiscard]] std::vector<std::string> SplitAtRuns(std::string_view text, std::string_view delimiters);
+	[[nodiscard]] std::vector<std::string> SplitAt(std::string_view text, char delimiter);
+
+	// What ECMAScript's \s is in the C locale.
+	inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
 }

@@ -1,5 +1,9 @@
-// The plug-in's entry points: the host's query and load, the log, and the host's messages.
-// Nothing thrown may cross back into the host, so each entry point catches everything.
+// The plug-in's entry points: the host's query and load, the version record, the log, and the
+// host's messages. Nothing thrown may cross back into the host, so each entry point catches
+// everything.
+//
+// Hosts of runtime 1.5.97 call the query and then the load; newer hosts read the version record
+// from the library file and call only the load. So the load applies the query's refusals itself.
 
 #include <exception>
 #include <memory>
@@ -21,6 +25,39 @@ namespace
 	constexpr const char* kPluginName = "Tarsivel";
 	constexpr std::uint32_t kPluginInfoVersion = 1;
 	constexpr REL::GameVersion kPluginVersion{ 2, 1, 0, 0 };
+
+	// Set once the load has run to its end (whatever Install answered); a load that ended in an
+	// exception leaves the plug-in half set up, and the data-loaded message must not build on it.
+	bool LoadFinished = false;
+
+	// The host's reason to refuse, as the critical line says it; null when the host is accepted.
+	// The editor test comes first, whatever the version.
+	const char* Refusal(const SKSE::SKSEInterface& skse) noexcept
+	{
+		if (skse.IsEditor())
+			return "Not supported on editor.";
+		if (skse.RuntimeVersion() < REL::kRuntime1597)
+			return "Not supported on older version than 1.5.97.";
+		return nullptr;
+	}
+
+	void LogVersion()
+	{
+		SKSE::log::info("{} v{}", kPluginName, kPluginVersion.Joined('-'));
+	}
+
+	// Layouts are chosen at run time and locations come from the address library of every
+	// runtime, so the plug-in claims every kind of independence a host asks about.
+	constexpr SKSE::PluginVersionData MakeVersionData() noexcept
+	{
+		SKSE::PluginVersionData data{};
+		data.dataVersion = SKSE::PluginVersionData::kVersion;
+		data.pluginVersion = kPluginVersion.Pack();
+		SKSE::CopyField(data.pluginName, kPluginName);
+		data.versionIndependence = SKSE::PluginVersionData::kAddressLibraryPostAE | SKSE::PluginVersionData::kStructsPost629;
+		data.versionIndependenceEx = SKSE::PluginVersionData::kAddressLibraryV5;
+		return data;
+	}
 
 	void InitializeLog()
 	{
@@ -57,7 +94,7 @@ namespace
 	void HandleSKSEMessage(SKSE::MessagingInterface::Message* message) noexcept
 	{
 		try {
-			if (!message || message->type != SKSE::MessagingInterface::kDataLoaded)
+			if (!message || message->type != SKSE::MessagingInterface::kDataLoaded || !LoadFinished)
 				return;
 			// The perk conditions look their perks up through the map.
 			Tarsivel::InitFormEditorIDMap();
@@ -72,17 +109,13 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Query(const SKSE::QueryInterface* skse, SKSE:
 {
 	try {
 		InitializeLog();
-		SKSE::log::info("{} v{}", kPluginName, kPluginVersion.Joined('-'));
-
-		if (skse->IsEditor()) {
-			SKSE::log::critical("Not supported on editor.");
-			return false;
-		}
-		if (skse->RuntimeVersion() < REL::kRuntime1597) {
-			SKSE::log::critical("Not supported on older version than 1.5.97.");
+		LogVersion();
+		if (const auto* refusal = Refusal(*skse)) {
+			SKSE::log::critical("{}", refusal);
 			return false;
 		}
 
+		info->infoVersion = SKSE::PluginInfo::kVersion;
 		info->name = kPluginName;
 		info->version = kPluginInfoVersion;
 		return true;
@@ -96,6 +129,12 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 {
 	try {
 		InitializeLog();
+		// The same lines as a refused query, when no query ran before.
+		if (const auto* refusal = Refusal(*skse)) {
+			LogVersion();
+			SKSE::log::critical("{}", refusal);
+			return false;
+		}
 		SKSE::Init(skse);
 		// A refusal is logged by the host services; loading goes on regardless.
 		SKSE::GetMessagingInterface()->RegisterListener("SKSE", HandleSKSEMessage);
@@ -105,9 +144,14 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.
 		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
-		return Hooks::Install(version);
+		const bool installed = Hooks::Install(version);
+		LoadFinished = true;
+		return installed;
 	} catch (...) {
 		ReportException("SKSEPlugin_Load");
 		return false;
 	}
 }
+
+// Data, not code: the host reads it from the file. constinit keeps it free of constructors.
+SKSE_PLUGIN_EXPORT constinit const SKSE::PluginVersionData SKSEPlugin_Version = MakeVersionData();

@@ -23,14 +23,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Allocations.h"
+#if defined(TARSIVEL_BENCH_PCRE2)
+#	define PCRE2_CODE_UNIT_WIDTH 8
+#	include <pcre2.h>
+#endif
+
 #include "Areas.h"
 #include "FormEditorIDMap.h"
 #include "REL/Relocation.h"
+#include "PatternBacktrack.h"
 #include "Settings.h"
 #include "sim/Game.h"
 #include "sim/ScatterTable.h"
 #include "sim/World.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -160,9 +166,9 @@ namespace
 		const auto& table = GameTable(static_cast<std::size_t>(state.range(0)));
 		double bytes = 0;
 		for (auto _ : state) {
-			const auto before = LiveHeapBytes();
+			const auto before = support::LiveHeapBytes();
 			auto map = BuildBaseline(table);
-			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			bytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(map.size());
 			benchmark::DoNotOptimize(map);
 			state.PauseTiming();
 			map = {};
@@ -182,21 +188,21 @@ namespace
 		double baselineBytes = 0;
 		for (auto _ : state) {
 			{
-				const auto before = LiveHeapBytes();
+				const auto before = support::LiveHeapBytes();
 				const auto start = Clock::now();
 				auto baseline = BuildBaseline(table);
 				const double took = Seconds(start);
-				baselineBytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(baseline.size());
+				baselineBytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(baseline.size());
 				ratios.push_back(took);
 			}
 			Tarsivel::EditorIDMap map;
-			const auto before = LiveHeapBytes();
+			const auto before = support::LiveHeapBytes();
 			const auto start = Clock::now();
 			Tarsivel::FillEditorIDMap(map, table);
 			const double took = Seconds(start);
 			state.SetIterationTime(took);
 			ratios.back() /= took;
-			bytes = static_cast<double>(LiveHeapBytes() - before) / static_cast<double>(map.size());
+			bytes = static_cast<double>(support::LiveHeapBytes() - before) / static_cast<double>(map.size());
 			state.counters["computed_bytes_per_entry"] = static_cast<double>(map.MemoryBytes()) / static_cast<double>(map.size());
 		}
 		state.counters["bytes_per_entry"] = bytes;
@@ -346,64 +352,138 @@ namespace
 
 	const char* const kNodeNames[] = { "NPC Head [Head]", "NPC Neck [Neck]", "NPC Spine2 [Spn2]", "NPC Spine1 [Spn1]",
 		"NPC Spine [Spn0]", "NPC Pelvis [Pelv]", "NPC L UpperArm [LUar]", "NPC R Forearm [RLar]", "NPC L Hand [LHnd]",
-		"NPC R Thigh [RThg]", "NPC L Calf [LClf]", "NPC R Foot [Rft ]", "SHIELD", "WeaponBow", "" };
+		"NPC R Thigh [RThg]", "NPC L Calf [LClf]", "NPC R Foot [Rft ]", "SHIELD", "WeaponBow", "NPC L Part12",
+		"NPC R Part3", "CME Body [Body]", "" };
 
-	// Patterns as authors write them: literals, prefixes, alternations, a few real regexes.
-	const char* const kRulePatterns[] = { "NPC Head \\[Head\\]", "NPC Head.*", "NPC Neck \\[Neck\\]", "NPC Spine2.*",
-		".*Spine.*", "NPC Pelvis \\[Pelv\\]", "NPC L UpperArm.*|NPC R UpperArm.*", "NPC [LR] Hand.*", "SHIELD",
-		"NPC (L|R) (Thigh|Calf).*", ".*Foot.*", "NPC R Foot \\[Rft \\]" };
-
-	std::int64_t MatchAll(const auto& matches)
+	// The patterns of the shipped INI, as the rules hold them.
+	std::vector<std::string> ShippedPatterns()
 	{
-		std::int64_t hits = 0;
-		for (const char* node : kNodeNames)
-			for (std::size_t p = 0; p < std::size(kRulePatterns); ++p)
-				hits += matches(p, std::string_view(node)) ? 1 : 0;
-		return hits;
+		Settings::Reset();
+		Settings::ErrorSink sink;
+		Settings::Parse(ReadText(TARSIVEL_SHIPPED_INI), sink);
+		std::vector<std::string> out;
+		for (const auto& rule : Settings::LocationRules)
+			if (!rule.Regexp.empty())
+				out.push_back(rule.Regexp.text());
+		Settings::Reset();
+		return out;
 	}
 
-	void BM_RegexMatchRules(benchmark::State& state)
+	// Shapes beyond literals and ".*": classes, counted repetitions, nested groups.
+	const std::vector<std::string> kEngineShaped = { "NPC [LR] Part[0-9]+", "NPC (L|R) (Thigh|Calf) \\[[LR](Thg|Clf)\\]",
+		"NPC Spine[0-9]{0,2} \\[Spn[0-9]\\]", "(NPC|CME) [A-Z][a-z]+( [A-Z][a-z]+)*.*", "\\w+ \\[\\w{4}\\]",
+		"[^\\[]*\\[[LR]\\w{3}\\]", "NPC ((L|R) )?(Upper|Fore)?[Aa]rm.*", ".*(Head|Neck|Spine[0-9]?).*" };
+
+	using Clock2 = std::chrono::steady_clock;
+
+	// Best of five rounds, per match.
+	double NanosecondsPerMatch(std::size_t patterns, const auto& match)
 	{
-		std::vector<std::regex> patterns;
-		for (const char* p : kRulePatterns)
-			patterns.emplace_back(p, std::regex::ECMAScript);
-		for (auto _ : state)
-			benchmark::DoNotOptimize(MatchAll([&](std::size_t p, std::string_view text) {
-				return std::regex_match(text.begin(), text.end(), patterns[p]);
-			}));
+		const std::size_t matches = patterns * std::size(kNodeNames);
+		double best = 1e30;
+		for (int round = 0; round < 5; ++round) {
+			std::int64_t hits = 0;
+			const auto start = Clock2::now();
+			for (int repeat = 0; repeat < 200; ++repeat)
+				for (std::size_t p = 0; p < patterns; ++p)
+					for (const char* node : kNodeNames)
+						hits += match(p, std::string_view(node)) ? 1 : 0;
+			benchmark::DoNotOptimize(hits);
+			best = std::min(best, std::chrono::duration<double>(Clock2::now() - start).count());
+		}
+		return best * 1e9 / (200.0 * static_cast<double>(matches));
 	}
 
-	void BM_PatternMatchRules(benchmark::State& state)
+#if defined(TARSIVEL_BENCH_PCRE2)
+	// The yardstick: PCRE2 with its JIT, anchored at both ends. Benchmark-only.
+	class Pcre2
 	{
-		std::vector<Settings::Pattern> patterns;
+	public:
+		explicit Pcre2(const std::string& text)
+		{
+			int error = 0;
+			PCRE2_SIZE offset = 0;
+			_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED,
+				&error, &offset, nullptr);
+			if (_code) {
+				pcre2_jit_compile(_code, PCRE2_JIT_COMPLETE);
+				_data = pcre2_match_data_create_from_pattern(_code, nullptr);
+			}
+		}
+		~Pcre2()
+		{
+			pcre2_match_data_free(_data);
+			pcre2_code_free(_code);
+		}
+		Pcre2(const Pcre2&) = delete;
+		Pcre2& operator=(const Pcre2&) = delete;
+
+		bool Matches(std::string_view t) const
+		{
+			return _code && pcre2_jit_match(_code, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), 0, 0, _data, nullptr) >= 0;
+		}
+
+	private:
+		pcre2_code* _code{ nullptr };
+		pcre2_match_data* _data{ nullptr };
+	};
+#endif
+
+	// Ours, std::regex_match (ECMAScript, compiled once: the literal design) and PCRE2's JIT
+	// over the same names; the reported time is ours per match.
+	void PatternFigures(benchmark::State& state, const std::vector<std::string>& texts)
+	{
+		std::vector<Settings::Pattern> ours;
 		std::vector<std::regex> engine;
-		for (const char* p : kRulePatterns) {
-			patterns.push_back(Settings::CreateRegex(p));
+		for (const auto& p : texts) {
+			ours.push_back(Settings::CreateRegex(p));
 			engine.emplace_back(p, std::regex::ECMAScript);
 		}
-		// Same answers, or the timing means nothing.
-		const auto ours = MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); });
-		const auto theirs = MatchAll([&](std::size_t p, std::string_view t) { return std::regex_match(t.begin(), t.end(), engine[p]); });
-		if (ours != theirs)
-			state.SkipWithError("pattern results differ from std::regex_match");
-
-		const auto timeOf = [](auto&& body) {
-			double best = 1e30;
-			for (int run = 0; run < 5; ++run) {
-				const auto start = Clock::now();
-				for (int i = 0; i < 200; ++i)
-					benchmark::DoNotOptimize(body());
-				best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-			}
-			return best;
-		};
-		const double baseline = timeOf([&] {
-			return MatchAll([&](std::size_t p, std::string_view t) { return std::regex_match(t.begin(), t.end(), engine[p]); });
+		for (std::size_t p = 0; p < texts.size(); ++p)
+			for (const char* node : kNodeNames)
+				if (ours[p].Matches(node) != std::regex_match(node, engine[p]))
+					state.SkipWithError("pattern results differ from std::regex_match");
+		const auto n = texts.size();
+		const double regexNs = NanosecondsPerMatch(n, [&](std::size_t p, std::string_view t) {
+			return std::regex_match(t.begin(), t.end(), engine[p]);
 		});
-		const double fast = timeOf([&] { return MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); }); });
+		const double oursNs = NanosecondsPerMatch(n, [&](std::size_t p, std::string_view t) { return ours[p].Matches(t); });
+		state.counters["ns_per_match"] = oursNs;
+		state.counters["regex_ns_per_match"] = regexNs;
+		state.counters["x_vs_regex"] = regexNs / oursNs;
+#if defined(TARSIVEL_BENCH_PCRE2)
+		std::vector<std::unique_ptr<Pcre2>> pcre;
+		for (const auto& p : texts)
+			pcre.push_back(std::make_unique<Pcre2>(p));
+		const double pcreNs = NanosecondsPerMatch(n, [&](std::size_t p, std::string_view t) { return pcre[p]->Matches(t); });
+		state.counters["pcre2_jit_ns_per_match"] = pcreNs;
+		state.counters["x_vs_pcre2_jit"] = pcreNs / oursNs;
+#endif
+		std::size_t automata = 0;
+		for (const auto& p : ours)
+			automata += p.fast() ? 1U : 0U;
+		state.counters["automata"] = static_cast<double>(automata);
 		for (auto _ : state)
-			benchmark::DoNotOptimize(MatchAll([&](std::size_t p, std::string_view t) { return patterns[p].Matches(t); }));
-		state.counters["x_faster"] = baseline / fast;
+			for (std::size_t p = 0; p < n; ++p)
+				for (const char* node : kNodeNames)
+					benchmark::DoNotOptimize(ours[p].Matches(node));
+		state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n * std::size(kNodeNames)));
+	}
+
+	void BM_PatternsShipped(benchmark::State& state) { PatternFigures(state, ShippedPatterns()); }
+	void BM_PatternsEngineShaped(benchmark::State& state) { PatternFigures(state, kEngineShaped); }
+
+	// One match that spends the backtracker's whole step budget: the most a hit can wait on
+	// one pattern. The budget is chosen so that this stays near 10 microseconds.
+	void BM_BacktrackerBudget(benchmark::State& state)
+	{
+		QuietLog();
+		const auto pattern = Settings::CreateRegex("(N)\\1?(.*)*(.*)*(.*)*(.*)*(.*)*Z");
+		const std::string name = "NN" + std::string(40, 'x');
+		for (auto _ : state)
+			benchmark::DoNotOptimize(pattern.Matches(name));
+		state.counters["steps"] = Settings::pattern::kStepBudget;
+		state.counters["bounded"] = pattern.bounded() ? 1.0 : 0.0;
 	}
 }
 
@@ -414,8 +494,9 @@ BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::
 BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexMatchRules)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PatternMatchRules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatternsShipped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatternsEngineShaped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BacktrackerBudget)->Unit(benchmark::kMicrosecond);
 
 void bench::CleanUpConfig()
 {

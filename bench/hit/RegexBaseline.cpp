@@ -45,7 +45,7 @@ namespace baseline
 			put(name);
 			put("\n");
 			line[used] = '\0';
-			SKSE::WinAPI::OutputDebugString(line);
+			SKSE::WinAPI::WriteDebugOutput(line);
 		}
 
 		using Regex = std::optional<std::regex>;  // none: the empty pattern, which matches nothing

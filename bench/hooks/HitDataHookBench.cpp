@@ -7,9 +7,9 @@
 #include <limits>
 #include <mutex>
 
-#include "Allocations.h"
 #include "PendingHits.h"
 #include "SKSE/WinAPI.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -34,12 +34,12 @@ namespace
 		RE::HitData hit{};
 		hit.hitPosition = { 1.0F, 2.0F, 3.0F };
 		int context = 0;
-		const auto before = AllocationCount();
+		const auto before = support::AllocationCount();
 		for (auto _ : state) {
 			hit.totalDamage = 10.0F;
 			benchmark::DoNotOptimize(Hooks::ProcessHit(Archer.AsReference(), Deer.AsReference(), &GameHitData, &context, &hit));
 		}
-		state.counters["allocations"] = static_cast<double>(AllocationCount() - before);
+		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 		state.counters["queued"] = static_cast<double>(Hooks::PendingHitsSnapshot().size());
 	}
 	BENCHMARK(HitDataHook)->Arg(0)->Arg(8);
@@ -56,13 +56,13 @@ namespace
 		RE::HitData hit{};
 		hit.hitPosition = mine.position;
 		int context = 0;
-		const auto before = AllocationCount();
+		const auto before = support::AllocationCount();
 		for (auto _ : state) {
 			Hooks::AppendPendingHit(mine);
 			hit.totalDamage = 10.0F;
 			benchmark::DoNotOptimize(Hooks::ProcessHit(Archer.AsReference(), Deer.AsReference(), &GameHitData, &context, &hit));
 		}
-		state.counters["allocations"] = static_cast<double>(AllocationCount() - before);
+		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 	}
 	BENCHMARK(HitDataHookConsuming);
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "Allocations.h"
 #include "Hooks.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -46,12 +46,12 @@ namespace
 		hit.target = game.HandleOf(deer);
 		int context = 0;
 		(void)Hooks::HitDataHook(&context, &hit);  // first lookups resolve the address entries
-		const auto before = AllocationCount();
+		const auto before = support::AllocationCount();
 		for (auto _ : state) {
 			hit.totalDamage = 10.0F;
 			benchmark::DoNotOptimize(Hooks::HitDataHook(&context, &hit));
 		}
-		state.counters["allocations"] = static_cast<double>(AllocationCount() - before);
+		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 		state.counters["archer_refs"] = static_cast<double>(game.RefCount(archer));
 
 		Hooks::ResetPendingHits();

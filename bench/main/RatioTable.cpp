@@ -172,12 +172,26 @@ namespace bench
 			lines.push_back({ "settings load, shipped INI", Time(shipped->nanoseconds), "-", "-", "reported", true });
 		if (const auto* generated = find("BM_LoadGeneratedIni500"))
 			lines.push_back({ "settings load, 500 generated sections", Time(generated->nanoseconds), "-", "-", "reported", true });
-		if (const auto* patterns = find("BM_PatternMatchRules")) {
-			const auto* regex = find("BM_RegexMatchRules");
-			const double faster = counter(*patterns, "x_faster").value_or(0.0);
-			lines.push_back({ "rule patterns over node names", Time(patterns->nanoseconds),
-				regex ? Time(regex->nanoseconds) : "-", Ratio(faster, "x faster"), "reported", true });
+		// Rule patterns per match: never slower than std::regex_match (the literal design), and no
+		// slower than PCRE2's JIT, the yardstick, on the shipped and the engine-shaped patterns.
+		const std::pair<const char*, const char*> patternSets[] = { { "BM_PatternsShipped", "shipped" },
+			{ "BM_PatternsEngineShaped", "engine-shaped" } };
+		for (const auto& [name, figure] : patternSets) {
+			const auto* p = find(name);
+			if (!p)
+				continue;
+			const double ours = counter(*p, "ns_per_match").value_or(0.0);
+			const double regex = counter(*p, "regex_ns_per_match").value_or(0.0);
+			lines.push_back({ std::string("patterns, ") + figure + ", per match", Time(ours), "regex " + Time(regex),
+				Ratio(ours > 0.0 ? regex / ours : 0.0, "x faster"), ">= 1x (no slower)", ours > 0.0 && ours <= regex });
+			if (const auto pcre = counter(*p, "pcre2_jit_ns_per_match")) {
+				lines.push_back({ std::string("patterns, ") + figure + ", vs PCRE2 JIT", Time(ours), "pcre2 " + Time(*pcre),
+					Ratio(ours > 0.0 ? *pcre / ours : 0.0, "x its time"), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });
+			}
 		}
+		if (const auto* budget = find("BM_BacktrackerBudget"))
+			lines.push_back({ "backtracker, one exhausted match", Time(budget->nanoseconds), "-", "-", "about 10 us",
+				budget->nanoseconds <= 20'000.0 });
 
 		PrintLines(lines);
 		if (!complete)

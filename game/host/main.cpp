@@ -1,16 +1,15 @@
 // tarsivel-sim: the script extender's loader and the simulated game's process in one program,
-// and the mod authors' commands (run, check, draw, nodes) when they are built in.
+// the address-data command, and the mod authors' commands (run, check, draw, nodes).
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "host/AddressDataCommand.h"
 #include "host/Options.h"
 #include "host/Run.h"
-#ifdef TARSIVEL_SIM_COMMANDS
-#	include "scenario/Commands.h"
-#endif
+#include "scenario/Commands.h"
 
 int main(int argc, char** argv)
 {
@@ -20,10 +19,10 @@ int main(int argc, char** argv)
 	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
 	if (error)
 		self = std::filesystem::absolute(program);
-#ifdef TARSIVEL_SIM_COMMANDS
+	if (!args.empty() && args.front() == host::kAddressDataCommand)
+		return host::RunAddressData(args, std::cout, std::cerr);
 	if (!args.empty() && scenario::IsCommand(args.front()))
 		return scenario::RunCommand(args, self, std::cout, std::cerr);
-#endif
 
 	const auto parsed = host::ParseOptions(args);
 	if (!parsed.options) {
@@ -31,10 +30,8 @@ int main(int argc, char** argv)
 		return host::kExitUsage;
 	}
 	if (parsed.options->help) {
-		std::cout << host::Usage(program);
-#ifdef TARSIVEL_SIM_COMMANDS
+		std::cout << host::Usage(program) << '\n' << host::AddressDataUsage(program);
 		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
-#endif
 		return host::kExitOk;
 	}
 	return host::Run(*parsed.options, self, std::cout, std::cerr);

@@ -3,13 +3,13 @@
 // and the test are exercised together.
 #include <gtest/gtest.h>
 
-#include "Allocations.h"
 #include "FormEditorIDMap.h"
-#include "GameFixture.h"
 #include "Helpers.h"
 #include "REL/Relocation.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/Allocations.h"
+#include "support/GameTest.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ namespace
 		bool matches;
 	};
 
-	class Conditions : public config_test::GameTest
+	class Conditions : public support::GameTest
 	{
 	protected:
 		void SetUp() override
@@ -79,7 +79,7 @@ namespace
 			_projectiles[2] = Shot(bow, nullptr);
 			_projectiles[3] = Shot(nullptr, arrow);
 
-			Tarsivel::FillEditorIDMap(_editorIDs, *game().EditorIDTable());
+			Tarsivel::FillEditorIDMap(_editorIDs, *Game().EditorIDTable());
 		}
 
 		RE::Projectile* Shot(RE::TESObjectWEAP* weapon, RE::TESAmmo* ammo)
@@ -87,7 +87,7 @@ namespace
 			sim::Shot shot;
 			shot.weapon = weapon;
 			shot.ammo = ammo;
-			return game().MakeProjectile(shot);
+			return Game().MakeProjectile(shot);
 		}
 
 		[[nodiscard]] const RE::Actor* ActorFor(Who who) const
@@ -271,21 +271,19 @@ namespace
 
 	TEST_F(Conditions, TestingABlockAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		const auto& block = config_test::OneRule(
 			"KeywordInclude = A:ActorTypeNPC E:ArmorHelmet+-ArmorHeavy M:MagicDamageFire W:WeapTypeBow\n"
 			"KeywordExclude = E:ArmorBoots\nRaceInclude = Nord.*\nRaceExclude = .*Vampire\nSex = M\n"
 			"EditorID = Bandit.*\nAmmoType = 1\n").target;
 		const auto* nord = ActorFor(Who::Nord);
 		const auto* arrow = ProjectileFor(Ammo::Arrow);
-		// The plug-in reads the game module and its address data when it loads, before any hit:
-		// so does this test.
-		(void)RE::RunningLayout();
-		(void)REL::IDDatabase::get();
-		const auto before = config_test::AllocationCount();
+		const auto before = support::AllocationCount();
 		bool all = true;
 		for (int i = 0; i < 100; ++i)
 			all = all && block.Matches(nord, arrow, &_editorIDs);
-		EXPECT_EQ(config_test::AllocationCount(), before);
+		EXPECT_EQ(support::AllocationCount(), before);
 		EXPECT_TRUE(all);
 	}
 }

@@ -9,13 +9,13 @@
 #include <sstream>
 
 #include "FormEditorIDMap.h"
-#include "GameFixture.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/GameTest.h"
 
 namespace
 {
-	class FormEditorIDs : public config_test::GameTest
+	class FormEditorIDs : public support::GameTest
 	{
 	protected:
 		void SetUp() override
@@ -62,18 +62,18 @@ namespace
 	TEST_F(FormEditorIDs, FirstSlotForAFormWinsAndASecondRunOnlyAdds)
 	{
 		auto* spell = sim::MakeMagicItem({ .editorID = "FirstName" });
-		game().AddEditorID(spell->AsForm(), "SecondName");
+		Game().AddEditorID(spell->AsForm(), "SecondName");
 		Tarsivel::InitFormEditorIDMap();
 		// Which slot is first is the table's affair: it is the one its walk meets first.
 		std::string first;
-		game().EditorIDTable()->ForEach([&](const RE::BSFixedString& id, RE::TESForm* form) {
+		Game().EditorIDTable()->ForEach([&](const RE::BSFixedString& id, RE::TESForm* form) {
 			if (form == spell->AsForm() && first.empty())
 				first = id.view();
 		});
 		EXPECT_EQ(Tarsivel::EditorIDOf(spell->GetFormID()), first);
 
 		auto* later = sim::MakeKeyword("AddedLater");
-		game().AddEditorID(spell->AsForm(), "ThirdName");
+		Game().AddEditorID(spell->AsForm(), "ThirdName");
 		Tarsivel::InitFormEditorIDMap();
 		EXPECT_EQ(Tarsivel::EditorIDOf(later->GetFormID()), "AddedLater");
 		EXPECT_EQ(Tarsivel::EditorIDOf(spell->GetFormID()), first);
@@ -82,7 +82,7 @@ namespace
 	TEST_F(FormEditorIDs, NoTableLeavesTheMapEmptyButStillLogs)
 	{
 		auto* race = sim::MakeRace("NordRace");
-		game().RemoveEditorIDTable();
+		Game().RemoveEditorIDTable();
 		// The first address look-up reads the address data; only the map's own time is measured
 		// (under the sanitizers the reading alone takes longer than the 5 ms the line shows).
 		(void)RE::TESForm::GetAllFormsByEditorID();
@@ -104,7 +104,7 @@ namespace
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID("Missing"), nullptr);
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID(""), nullptr);
 		// The look-up keeps no reference to the game's shared string.
-		auto& g = game();
+		auto& g = Game();
 		const char* pooled = g.Intern("Deadeye");
 		const auto refs = g.StringRefs(pooled);
 		(void)Tarsivel::LookupFormByEditorID("Deadeye");

@@ -3,7 +3,11 @@
 // through the fatal report. Each case runs in a forked child.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 #include <regex>
 
 #include "Helpers.h"
@@ -90,6 +94,60 @@ namespace
 				<< c.name << ": " << text;
 			EXPECT_EQ(close == std::string::npos ? text : text.substr(close + 3), c.message) << c.name;
 		}
+	}
+
+	// What stands at the INI's path decides nothing but "no INI"; the log says why. A pipe is
+	// never opened: a load that waited for a writer would hang the game (the alarm ends it here).
+	TEST(Load, SomethingOtherThanAReadablePlainFileIsNoIni)
+	{
+		namespace fs = std::filesystem;
+		const fs::path ini{ Settings::kIniPath };
+		struct Case
+		{
+			const char* name;
+			std::function<void()> make;
+			const char* logged;
+		};
+		const Case cases[] = {
+			{ "a folder", [&] { fs::create_directories(ini); }, "is a folder" },
+			{ "a pipe", [&] {
+				 fs::create_directories(ini.parent_path());
+				 ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+			 }, "is not a plain file" },
+			{ "above 64 MiB", [&] {
+				 support::WriteFile(ini, "[Version]\nMajor=2\n");
+				 fs::resize_file(ini, Settings::kMaxIniBytes + 1);  // sparse: nothing is written
+			 }, "is larger than 64 MiB" },
+			{ "empty", [&] { support::WriteFile(ini, ""); }, "is empty" },
+			{ "missing", [] {}, "does not exist" },
+		};
+		for (const auto& c : cases) {
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				::alarm(20);
+				c.make();
+				Settings::Reset();
+				Settings::Load();
+			});
+			EXPECT_TRUE(support::IsFatalReport(result, "Settings.cpp", kOldVersion)) << c.name << "\n" << result.Describe();
+			EXPECT_NE(result.out.find(std::string(Settings::kIniPath) + " " + c.logged), std::string::npos)
+				<< c.name << "\n" << result.Describe();
+		}
+	}
+
+	// The reader ends the text at a NUL byte; the game keeps what comes before and warns.
+	TEST(Load, ANulByteIsReadAsTheReaderReadsItWithAWarning)
+	{
+		support::Sandbox sandbox;
+		const auto result = support::RunForked(sandbox, [&] {
+			support::WriteFile(std::filesystem::path(Settings::kIniPath),
+				std::string("[Version]\nMajor = 2\n[Location1]\nRegexp = A\n\0[Location2]\nRegexp = B\n", 67));
+			Settings::Reset();
+			Settings::Load();
+			std::_Exit(Settings::LocationRules.size() == 1 ? 0 : 5);
+		});
+		EXPECT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+		EXPECT_NE(result.out.find("holds a NUL byte on line 5"), std::string::npos) << result.Describe();
 	}
 
 	TEST(Load, OneLineMessageIsAFullFatalReport)

@@ -1,13 +1,16 @@
 // Patterns and the splitter: whole-text matching, the empty pattern, the
-// compile error text, and the fast path checked against std::regex_match.
+// compile error text, the choice of matcher, and both matchers checked against
+// std::regex_match.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 #include <regex>
 
-#include "Allocations.h"
+#include "PatternBacktrack.h"
+#include "PatternNfa.h"
 #include "Utils.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -70,31 +73,39 @@ namespace
 		EXPECT_EQ(any.text(), ".*");
 	}
 
-	TEST(Pattern, CommonShapesBypassTheEngine)
+	TEST(Pattern, RegularShapesGetTheAutomatonTheRestTheBacktracker)
 	{
-		const char* const fast[] = { "NordRace", "Nord.*", ".*Race", ".*Head.*", "SHIELD|NPC Head.*",
-			"NPC Head \\[Head\\]", ".*", "NPC (L|R) Foot.*", "NPC [LR] (Thigh|Calf) \\[[LR](Thg|Clf)\\]",
-			"NPC Spine[0-9]? .*", "(?:a|b)c?", "[a-c_ ]x" };
-		for (const char* p : fast)
-			EXPECT_TRUE(CreateRegex(p).fast()) << p;
-		const char* const slow[] = { "a.*b", "[^a]", "a+", "a|", "(a|)", "(?=a)", "a??", "[A-z]", "x{2}", "^a$",
-			"\\d", "[0-9][0-9][0-9]" /* more than 64 texts */ };
-		for (const char* p : slow)
-			EXPECT_FALSE(CreateRegex(p).fast()) << p;
+		const char* const automaton[] = { "NordRace", "Nord.*", ".*Race", ".*Head.*", "SHIELD|NPC Head.*",
+			"NPC Head \\[Head\\]", ".*", "NPC (L|R) Foot.*", "NPC [LR] Part[0-9]+", "a.*b", "[^a]", "a+", "a|", "(a|)",
+			"a??", "x{2}", "x{2,5}?", "^a$", "\\d\\w\\s", "[0-9][0-9][0-9]", "\\bNPC\\B.*", "(?:a|b)*c", "a**",
+			"[[:alpha:]_]+" };
+		for (const char* p : automaton) {
+			const auto pattern = CreateRegex(p);
+			EXPECT_TRUE(pattern.fast()) << p;
+			EXPECT_FALSE(pattern.bounded()) << p;
+		}
+		for (const char* p : { "(a)\\1", "(?=a)a", "(?!b).*", "(N)\\1?(.*)*Z" }) {
+			const auto pattern = CreateRegex(p);
+			EXPECT_FALSE(pattern.fast()) << p;
+			EXPECT_TRUE(pattern.bounded()) << p;
+		}
 	}
 
 	TEST(Pattern, FastMatchingAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		const Pattern patterns[] = { CreateRegex("NPC Head \\[Head\\]"), CreateRegex("NPC (L|R) (Thigh|Calf).*"),
-			CreateRegex(".*Spine.*"), Pattern::Compile(""), CreateRegex("") };
+			CreateRegex(".*Spine.*"), Pattern::Compile(""), CreateRegex(""), CreateRegex("NPC (.)\\1.*"),
+			CreateRegex("(?=NPC).*\\]") };
 		const std::string_view names[] = { "NPC Head [Head]", "NPC L Calf [LClf]", "NPC Spine1 [Spn1]", "", "SHIELD" };
 		std::size_t hits = 0;
-		const auto before = config_test::AllocationCount();
+		const auto before = support::AllocationCount();
 		for (const auto& p : patterns)
 			for (const auto name : names)
 				hits += p.Matches(name) ? 1u : 0u;
-		EXPECT_EQ(config_test::AllocationCount(), before);
-		EXPECT_EQ(hits, 4u);
+		EXPECT_EQ(support::AllocationCount(), before);
+		EXPECT_EQ(hits, 7u);
 	}
 
 	TEST(Pattern, InvalidTextGivesTheCompilerErrorMessage)
@@ -116,12 +127,37 @@ namespace
 		EXPECT_FALSE(Settings::TryCreateRegex("").error);
 	}
 
-	// The fast path must answer exactly as std::regex_match does, for every
-	// pattern the engine accepts, over texts that include line terminators.
-	TEST(Pattern, FastPathAgreesWithTheEngine)
+	// What our matcher answers, none where the backtracker ran out of steps.
+	class Answers
+	{
+	public:
+		explicit Answers(const Pattern& pattern) : _pattern(pattern)
+		{
+			if (!pattern.fast())
+				_backtracker = Settings::pattern::Backtracker::Build(*Settings::pattern::Read(pattern.text()).nfa);
+		}
+
+		std::optional<bool> For(const std::string& text) const
+		{
+			if (!_backtracker)
+				return _pattern.Matches(text);
+			const auto outcome = _backtracker->Run(text);
+			if (outcome == Settings::pattern::Outcome::Exhausted)
+				return std::nullopt;
+			return outcome == Settings::pattern::Outcome::Match;
+		}
+
+	private:
+		const Pattern& _pattern;
+		std::optional<Settings::pattern::Backtracker> _backtracker;
+	};
+
+	// Both matchers must answer exactly as std::regex_match does, for every pattern
+	// the engine accepts, over texts that include line terminators and word edges.
+	TEST(Pattern, AgreesWithTheEngine)
 	{
 		std::mt19937 random(20240611);
-		const std::string_view patternAlphabet = "ab.*|\\[]()+?-0:^";
+		const std::string_view patternAlphabet = "ab.*|\\[]()+?-0:^${},12dwsbB=!";
 		const std::string_view textAlphabet = std::string_view("ab.*|[]() _-0\n\r\0\xE2", 18);
 		const auto draw = [&](std::string_view alphabet, std::size_t maxLength) {
 			std::string s(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), ' ');
@@ -132,40 +168,44 @@ namespace
 
 		std::vector<std::string> patterns = { "", ".*", ".*.*", "a.*", ".*a", ".*a.*", "a|b", "a|.*b", ".*|a",
 			"\\.\\*", "\\|", "ab|a.*|.*b", "(a|ab)(b|)", "(a|ab)b?", "[a-b0]?(?:a|b)", ".*(a|b).*", "a?.*", "(.*)",
-			"[ab]|.*[0]", "((a)|b)", "[-a]", "[a-]" };
+			"[ab]|.*[0]", "((a)|b)", "[-a]", "[a-]", "^a|b$", "a^|$b", "\\ba\\b", "\\B.\\B", "(?:\\b|a)*b",
+			"a{2,3}b{0,1}", "(ab){1,}?", "(a|b){2}\\1", "(a*)*\\1", "(?=(a+))a*\\1", "(?!(a))\\1?b", "(a)|\\1b",
+			"(?=^a)", ".(?=^a)a", "a(?=\\b)", "[\\d-]", "[\\w.]+", "[^\\s]", "\\x61\\u0062", "\\ca\\c]",
+			"[[:digit:][:space:]]", "[^[:alpha:]]*", "\\0", "()*", "(|a)*b", "(?:a?)*?b", "(\\b)*", "[]", "[^]" };
 		for (int i = 0; i < 4000; ++i)
 			patterns.push_back(draw(patternAlphabet, 9));
-		std::vector<std::string> texts = { "", "a", "ab", "\n", "a\nb", "\ra", "b\r", ".*", "|" };
-		for (int i = 0; i < 200; ++i)
+		std::vector<std::string> texts = { "", "a", "ab", "aa", "aab", "abab", "\n", "a\nb", "\ra", "b\r", ".*", "|", "a b",
+			"_a" };
+		for (int i = 0; i < 80; ++i)
 			texts.push_back(draw(textAlphabet, 6));
 
-		// Patterns grown from the shapes the fast path reads (and a few it does not), so
-		// groups, bracket sets and "?" are well represented.
+		// Patterns grown from the shapes rules use, so groups, bracket sets and quantifiers
+		// are well represented.
 		std::function<std::string(int)> grow = [&](int depth) -> std::string {
 			const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-			static const char* const literals[] = { "0", "-", "\\.", "\\[" };
-			static const char* const sets[] = { "[ab]", "[a-b0]", "[0-9]", "[b_ ]" };
-			static const char* const others[] = { "a+", ".", "[^a]", "b*" };
+			static const char* const literals[] = { "0", "-", "\\.", "\\[", " ", "\\b", "^", "$" };
+			static const char* const sets[] = { "[ab]", "[a-b0]", "[0-9]", "[b_ ]", "\\w", "\\s", "[^a]", "." };
+			static const char* const quantifiers[] = { "?", "*", "+", "{2}", "{0,2}", "{1,}", "??", "*?" };
 			std::string seq;
 			for (int n = 1 + pick(3); n > 0; --n) {
 				std::string atom;
 				switch (depth > 2 ? pick(4) : pick(8)) {
 				case 0: atom = "a"; break;
 				case 1: atom = "b"; break;
-				case 2: atom = literals[pick(4)]; break;
-				case 3: atom = sets[pick(4)]; break;
+				case 2: atom = literals[pick(8)]; break;
+				case 3: atom = sets[pick(8)]; break;
 				case 4: atom = "(" + grow(depth + 1) + "|" + grow(depth + 1) + ")"; break;
 				case 5: atom = "(?:" + grow(depth + 1) + ")"; break;
 				case 6: atom = "(" + grow(depth + 1) + ")"; break;
-				default: atom = others[pick(4)]; break;
+				default: atom = pick(3) == 0 ? "\\1" : "(?=" + grow(depth + 1) + ")"; break;
 				}
-				if (pick(4) == 0)
-					atom += "?";
+				if (pick(3) == 0 && atom[0] != '^' && atom[0] != '$' && atom != "\\b" && atom.rfind("(?=", 0) != 0)
+					atom += quantifiers[pick(8)];
 				seq += atom;
 			}
 			return seq;
 		};
-		for (int i = 0; i < 1500; ++i) {
+		for (int i = 0; i < 3000; ++i) {
 			std::string p;
 			for (int branches = 1 + std::uniform_int_distribution<int>(0, 2)(random); branches > 0; --branches) {
 				if (!p.empty())
@@ -176,7 +216,8 @@ namespace
 			patterns.push_back(p);
 		}
 
-		std::size_t fastPatterns = 0;
+		std::size_t automata = 0;
+		std::size_t backtracked = 0;
 		for (const auto& p : patterns) {
 			std::optional<std::regex> engine;
 			try {
@@ -184,24 +225,58 @@ namespace
 			} catch (const std::regex_error&) {
 			}
 			const auto ours = Settings::TryCompilePattern(p);
-			ASSERT_EQ(engine.has_value(), !ours.error) << "pattern \"" << p << "\"";
+			ASSERT_EQ(engine.has_value(), !ours.error) << "pattern \"" << p << "\"" << (ours.error ? ours.error->description : "");
 			if (!engine)
 				continue;
-			fastPatterns += ours.pattern.fast() ? 1u : 0u;
-			for (const auto& t : texts)
-				ASSERT_EQ(ours.pattern.Matches(t), std::regex_match(t, *engine))
-					<< "pattern \"" << p << "\" text \"" << t << "\"";
+			(ours.pattern.fast() ? automata : backtracked) += 1;
+			const Answers answers(ours.pattern);
+			for (const auto& t : texts) {
+				const auto answer = answers.For(t);
+				if (answer) {
+					ASSERT_EQ(*answer, std::regex_match(t, *engine)) << "pattern \"" << p << "\" text \"" << t << "\"";
+				}
+			}
 		}
-		// The comparison is only worth something if the fast path was taken often.
-		EXPECT_GT(fastPatterns, 700u);
+		// The comparison is only worth something if both matchers were taken often.
+		EXPECT_GT(automata, 1500u);
+		EXPECT_GT(backtracked, 300u);
 	}
 
 	struct SplitCase
 	{
 		std::string_view text;
-		const char* delimiter;
+		const char* delimiter;  // the delimiter as the pattern it replaces
 		std::vector<std::string> pieces;
 	};
+
+	std::vector<std::string> SplitAs(std::string_view text, std::string_view delimiter)
+	{
+		if (delimiter == "[\\s,]+")
+			return Settings::SplitAtRuns(text, " \t\n\v\f\r,");
+		if (delimiter == "[\\s%]+")
+			return Settings::SplitAtRuns(text, " \t\n\v\f\r%");
+		return Settings::SplitAt(text, delimiter == ":" ? ':' : '+');
+	}
+
+	// What the splitter used to be: std::regex_iterator over the delimiter pattern.
+	std::vector<std::string> SplitByEngine(std::string_view text, const char* delimiter)
+	{
+		const std::regex re(delimiter, std::regex::ECMAScript);
+		std::vector<std::string> pieces;
+		const char* rest = text.data();
+		const char* const end = text.data() + text.size();
+		bool matched = false;
+		for (std::cregex_iterator it(text.data(), end, re), last; it != last; ++it) {
+			matched = true;
+			pieces.emplace_back(rest, (*it)[0].first);
+			rest = (*it)[0].second;
+		}
+		if (!matched)
+			return { std::string(text) };
+		if (rest != end)
+			pieces.emplace_back(rest, end);
+		return pieces;
+	}
 
 	TEST(Split, KeepsTheFirstPieceAndDropsAnEmptyLastOne)
 	{
@@ -219,6 +294,20 @@ namespace
 			{ "X+-Y+", "\\+", { "X", "-Y" } },
 		};
 		for (const auto& c : cases)
-			EXPECT_EQ(Settings::Split(c.text, c.delimiter), c.pieces) << '"' << c.text << "\" at " << c.delimiter;
+			EXPECT_EQ(SplitAs(c.text, c.delimiter), c.pieces) << '"' << c.text << "\" at " << c.delimiter;
+	}
+
+	// The scans give what std::regex gave, on texts of every delimiter and blank.
+	TEST(Split, AgreesWithTheEngine)
+	{
+		std::mt19937 random(7);
+		const std::string_view alphabet = std::string_view("ab,%:+ \t\n\v\f\r\0-", 15);
+		for (int i = 0; i < 3000; ++i) {
+			std::string text(std::uniform_int_distribution<std::size_t>(0, 10)(random), ' ');
+			for (auto& c : text)
+				c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+			for (const char* delimiter : { "[\\s,]+", "[\\s%]+", ":", "\\+" })
+				ASSERT_EQ(SplitAs(text, delimiter), SplitByEngine(text, delimiter)) << '"' << text << "\" at " << delimiter;
+		}
 	}
 }

@@ -266,3 +266,63 @@ namespace
 		EXPECT_EQ(errors[0].line, 0u);
 	}
 }
+
+namespace
+{
+	using namespace std::string_literals;
+
+	// Where sections and entries are, as the reader reads them: blanks of either kind around
+	// names, names in any case, a section given twice, comments, and nothing past a NUL byte.
+	TEST(IniLines, FindsSectionsAndEntriesWithTheReadersSyntax)
+	{
+		const auto text = "\xEF\xBB\xBF[Version]\n"  // 1
+						  "Major = 2\n"               // 2
+						  "\t[ Location1 ]\n"         // 3
+						  "\tRegexp = A\n"            // 4: indented by a tab
+						  "; Regexp = a comment\n"    // 5
+						  "[location1]\n"             // 6
+						  " \tREGEXP\t= B\r\n"        // 7
+						  "Regexp\n"                  // 8: no '=', not an entry
+						  "[Location2]\n"             // 9
+						  "\0[Location3]\n"s;         // 10, after the NUL byte
+		const auto lines = Settings::IndexIniLines(text);
+		struct Case
+		{
+			const char* section;
+			const char* key;
+			std::size_t occurrence;
+			std::size_t line;
+		};
+		const Case cases[] = {
+			{ "Version", "", 0, 1 },
+			{ "VERSION", "major", 0, 2 },
+			{ "Location1", "", 0, 3 },
+			{ "Location1", "Regexp", 0, 4 },
+			{ "LOCATION1", "regexp", 1, 7 },  // the second header of the name
+			{ "Location1", "Regexp", 2, 0 },
+			{ "Location2", "", 0, 9 },
+			{ "Location2", "Regexp", 0, 0 },
+			{ "Location3", "", 0, 0 },
+			{ "Settings", "", 0, 0 },
+		};
+		for (const auto& c : cases)
+			EXPECT_EQ(Settings::LineOf(lines, c.section, c.key, c.occurrence), c.line)
+				<< c.section << " " << c.key << " " << c.occurrence;
+		EXPECT_EQ(Settings::NulByteLine(text), 10u);
+		EXPECT_EQ(Settings::NulByteLine("[Version]\nMajor = 2\n"), 0u);
+	}
+
+	// Errors name the line of an entry indented by a tab, as of one indented by blanks.
+	TEST(IniLines, AnErrorInAKeyIndentedByATabNamesItsLine)
+	{
+		const auto errors = config_test::ParseAll("[Version]\n"             // 1
+												  "Major = 2\n"             // 2
+												  "[Location1]\n"           // 3
+												  "  Effect = 50 Good\n"    // 4
+												  "\tEffect = Bad Effect Value\n"  // 5
+												  "\t KeywordInclude = A:X:Y\n");  // 6
+		ASSERT_EQ(errors.size(), 2u);
+		for (const auto& error : errors)
+			EXPECT_EQ(error.line, error.key == "Effect" ? 5u : 6u) << error.key;
+	}
+}

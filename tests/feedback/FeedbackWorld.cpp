@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "REL/Relocation.h"
-
 namespace feedback
 {
 	Settings::LocationRule Rule(std::string_view regexp)
@@ -15,33 +13,6 @@ namespace feedback
 		rule.hasRegexp = !regexp.empty();
 		rule.Regexp = Settings::Pattern::Compile(regexp);
 		return rule;
-	}
-
-	void World::SetUp()
-	{
-		// The kit reads the address data relative to the working directory, as the game's.
-		_dir = std::make_unique<support::TempDir>();
-		_cwd = std::make_unique<support::ScopedCurrentPath>(_dir->path());
-
-		const auto options = Options();
-		_game = &sim::Game::Boot(options);
-		_game->WriteAddressData(_dir->path());
-		REL::Module::reset();
-		REL::IDDatabase::reset();
-
-		Settings::Reset();
-		Hooks::ResetPendingHits();
-		Tarsivel::PrepareFloatingText(options.version);
-	}
-
-	void World::TearDown()
-	{
-		Tarsivel::WorldToCameraMatrix = nullptr;
-		Tarsivel::LineOfSightCondition = nullptr;
-		Settings::Reset();
-		Hooks::ResetPendingHits();
-		_cwd.reset();
-		_dir.reset();
 	}
 
 	RE::Actor* World::PlaceNpc(RE::NiPoint3 position, const std::string& name)
@@ -58,7 +29,7 @@ namespace feedback
 		return sim::SetUpPlayer(desc);
 	}
 
-	RE::Projectile* World::Strike(const sim::Shot& shot) { return _game->StrikeWith(shot).projectile; }
+	RE::Projectile* World::Strike(const sim::Shot& shot) { return Game().StrikeWith(shot).projectile; }
 
 	RE::TESObjectWEAP* MakeBow(const std::string& editorID, std::uint16_t attackDamage)
 	{

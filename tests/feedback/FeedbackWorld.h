@@ -1,10 +1,8 @@
 #pragma once
-// A small world for the feedback tests: a freshly booted game reached through the kit
-// as the plug-in reaches it, the plug-in's state at its defaults, the floating text
+// A small world for the feedback tests: the booted-game fixture with the floating text
 // prepared, and read-back helpers that keep each case short.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,28 +15,21 @@
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
-#include "support/Child.h"
+#include "support/GameTest.h"
 
 namespace feedback
 {
 	// A rule that applies at nodes matching `regexp`, with nothing else to it.
 	[[nodiscard]] Settings::LocationRule Rule(std::string_view regexp);
 
-	class World : public ::testing::Test
+	class World : public support::GameTest
 	{
 	protected:
-		void SetUp() override;
-		void TearDown() override;
-
-		// The game version to boot; the default is the newer runtime.
-		[[nodiscard]] virtual sim::GameOptions Options() const { return {}; }
-
-		[[nodiscard]] sim::Game& Game() { return *_game; }
-		// A fresh game and defaults again, for the next row of a table.
-		void Reboot()
+		[[nodiscard]] support::GameSetup Setup() const override
 		{
-			TearDown();
-			SetUp();
+			support::GameSetup setup;
+			setup.floatingText = true;
+			return setup;
 		}
 
 		// An NPC with the humanoid skeleton.
@@ -52,11 +43,6 @@ namespace feedback
 
 		void OpenWidget() { (void)sim::OpenMenu(sim::kWidgetMenu); }
 		void CloseWidget() { sim::CloseMenu(sim::kWidgetMenu); }
-
-	private:
-		std::unique_ptr<support::TempDir> _dir;
-		std::unique_ptr<support::ScopedCurrentPath> _cwd;
-		sim::Game* _game{ nullptr };
 	};
 
 	// Forms built field by field, for the cases the world's short forms do not cover.

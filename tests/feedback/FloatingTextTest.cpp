@@ -9,8 +9,8 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "Allocations.h"
 #include "FeedbackWorld.h"
+#include "support/Allocations.h"
 #include "Notifications.h"
 #include "support/Assertions.h"
 
@@ -129,33 +129,33 @@ namespace
 	// to the heap. The game's own menu look-up is measured apart and discounted.
 	TEST_F(FloatingText, ABatchAllocatesOnlyItsTextCopies)
 	{
-		if (!feedback::CountingAllocations())
+		if (!support::CountingAllocations())
 			GTEST_SKIP() << "the sanitizer owns operator new";
 		OpenWidget();
 		auto lookUp = [] { (void)RE::UI::GetSingleton()->GetMenu(RE::BSFixedString{ sim::kWidgetMenu }); };
 		lookUp();  // the game's first-use growth
-		const auto start = feedback::Allocations();
+		const auto start = support::AllocationCount();
 		lookUp();
-		const auto perLookUp = feedback::Allocations() - start;
+		const auto perLookUp = support::AllocationCount() - start;
 
 		constexpr std::size_t kTexts = 8;
 		std::size_t made = 0;
 		{
-			const auto before = feedback::Allocations();
+			const auto before = support::AllocationCount();
 			FloatingTextBatch batch;
 			for (std::size_t i = 0; i < kTexts; ++i)
 				(void)batch.Add("Headshot", 1, 1);
-			made = feedback::Allocations() - before;
+			made = support::AllocationCount() - before;
 			ASSERT_EQ(batch.Entries().size(), kTexts);
 		}
 		EXPECT_EQ(made, kTexts * (perLookUp + 1)) << perLookUp << " per look-up";
 
-		const auto before = feedback::Allocations();
+		const auto before = support::AllocationCount();
 		{
 			fmt::memory_buffer text;
 			Tarsivel::FormatShotDifficulty(text, 2.5F);
 		}
-		EXPECT_EQ(feedback::Allocations() - before, 0u);
+		EXPECT_EQ(support::AllocationCount() - before, 0u);
 	}
 
 	TEST_F(FloatingText, SizesAndColoursAreUnsigned32Bit)
@@ -344,11 +344,11 @@ namespace
 	class FloatingTextOnOldRuntime : public feedback::World
 	{
 	protected:
-		[[nodiscard]] sim::GameOptions Options() const override
+		[[nodiscard]] support::GameSetup Setup() const override
 		{
-			sim::GameOptions options;
-			options.version = { 1, 5, 97, 0 };
-			return options;
+			auto setup = World::Setup();
+			setup.runtime = support::kRuntime1597;
+			return setup;
 		}
 	};
 

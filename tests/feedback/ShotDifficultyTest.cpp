@@ -241,6 +241,39 @@ namespace
 		EXPECT_NEAR(sim::ExperienceAwards()[0].amount, 40.0F, 1e-3F);
 	}
 
+	// Extreme options must not put a 38-digit number on the HUD or infinite experience into the save.
+	TEST_F(ShotAward, ExtremeFactorsAreBoundedWhereShownAndAwarded)
+	{
+		struct Case
+		{
+			const char* what;
+			float highest;
+			float max;
+			float timeFactor;  // 0: the shot's own difficulty unused
+			const char* shown;
+			float awarded;
+		};
+		const Case cases[] = {
+			{ "a location difficulty and a cap of 1e38", 1e38F, 1e38F, 0.0F, "Shot difficulty: 10000.0", 9999.0F * 10 },
+			{ "an infinite location difficulty", kInf, 15.0F, 0.0F, "Shot difficulty: 10000.0", 14.0F * 10 },
+			{ "ShotDifficultyTimeFactor 1e38", 1.0F, 1e38F, 1e38F, "Shot difficulty: 10000.0", 9999.0F * 10 },
+			{ "within the bound: unchanged", 9000.0F, 1e38F, 0.0F, "Shot difficulty: 9000.0", 8999.0F * 10 },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.what);
+			Reboot();
+			Settings::ShotDifficultyMax = c.max;
+			Settings::EnableDifficultyBonus = c.timeFactor != 0.0F;
+			Settings::ShotDifficultyTimeFactor = c.timeFactor;
+			projectile->livingTime() = 1.1F;
+			Award(true, c.highest);
+			EXPECT_EQ(feedback::HudTexts(), (std::vector<std::string>{ c.shown }));
+			ASSERT_EQ(sim::ExperienceAwards().size(), 1u);
+			EXPECT_TRUE(std::isfinite(sim::ExperienceAwards()[0].amount));
+			EXPECT_NEAR(sim::ExperienceAwards()[0].amount, c.awarded, c.awarded * 1e-5F);
+		}
+	}
+
 	// A shot whose speeds are undefined must not pass for the hardest shot.
 	TEST_F(ShotAward, UndefinedVelocitiesNeverEarnTheCap)
 	{

@@ -66,7 +66,7 @@ namespace
 		EXPECT_FLOAT_EQ(sim::Health(scene.target), 50.0F) << "the game's code still ran";
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Runtimes, ArrowTest, ::testing::Values(kSE, kAE), VersionName);
+	INSTANTIATE_TEST_SUITE_P(Runtimes, ArrowTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	TEST(ArrowShapeTest, ProjectileAndHitDataCarryTheShot)
 	{

@@ -77,7 +77,7 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Runtimes, DamageSiteTest, ::testing::Values(kSE, kAE), VersionName);
+	INSTANTIATE_TEST_SUITE_P(Runtimes, DamageSiteTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	TEST(MismatchTextTest, NamesTheRegisters)
 	{

@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers for the simulated game's tests: booting a game per test, reading its image and
-// its address file, and the two runtimes both columns must work for.
+// Shared helpers for the simulated game's tests: booting a game per test (the game alone, without
+// the kit), reading its image and its address file.
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,12 @@
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
+#include "support/Runtimes.h"
 
 namespace gametest
 {
-	inline constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
-	inline constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
-
-	inline std::string VersionName(const ::testing::TestParamInfo<REL::GameVersion>& info)
-	{
-		return info.param > REL::kRuntime1597 ? "Newer" : "Runtime1597";
-	}
+	inline constexpr auto kSE = support::kRuntime1597;
+	inline constexpr auto kAE = support::kRuntime161170;
 
 	inline sim::Game& Boot(const REL::GameVersion& version, sim::GameOptions options = {})
 	{

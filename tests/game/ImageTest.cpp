@@ -1,10 +1,14 @@
 // The module image and the address data, as docs/ARCHITECTURE.md lays them out, and the four hook
-// sites at their entries and byte offsets for both runtimes.
+// sites at their entries and byte offsets, for every runtime the game can be.
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "GameTest.h"
 #include "RE/Offsets.h"
+#include "sim/AddressData.h"
+#include "sim/Runtimes.h"
 
 namespace
 {
@@ -64,37 +68,88 @@ namespace
 		EXPECT_EQ(regions[2].end, base + game.ModuleSize());
 	}
 
+	const sim::Runtime& RuntimeOf(const REL::GameVersion& version)
+	{
+		for (const auto& runtime : sim::kRuntimes)
+			if (runtime.version == version)
+				return runtime;
+		throw std::logic_error("not a runtime of the game");
+	}
+
+	// The header fields both file layouts share, read from the bytes as the file lays them out.
+	struct FileHeader
+	{
+		std::uint32_t format;
+		std::uint32_t version[4];
+		std::string name;
+		std::uint32_t pointerSize;
+		std::uint32_t count;
+	};
+
+	FileHeader ReadHeader(const std::string& bytes)
+	{
+		const auto at = [&](std::size_t offset) {
+			std::uint32_t value = 0;
+			std::memcpy(&value, bytes.data() + offset, 4);
+			return value;
+		};
+		FileHeader header{ at(0), { at(4), at(8), at(12), at(16) }, {}, 0, 0 };
+		if (header.format == 5) {
+			header.name = bytes.substr(0x14, 64);
+			header.name.resize(header.name.find('\0'));
+			header.pointerSize = at(0x54);
+			header.count = at(0x5C);
+		} else {
+			const auto nameLength = at(0x14);
+			header.name = bytes.substr(0x18, nameLength);
+			header.pointerSize = at(0x18 + nameLength);
+			header.count = at(0x1C + nameLength);
+		}
+		return header;
+	}
+
+	// Every published id: the delta-encoded files are decoded by the kit's reader in the spine
+	// tests; here the dense table, which needs no decoder, is read slot by slot.
 	TEST_P(ImageTest, AddressFileNamesEveryFunctionGlobalAndSiteOfTheRunningColumn)
 	{
 		auto& game = Boot(GetParam());
 		const auto dir = TempDir("tarsivel-image");
 		const auto path = game.WriteAddressData(dir);
+		const auto& runtime = RuntimeOf(GetParam());
 		const auto& v = GetParam();
-		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" /
-		                    ("version-" + std::to_string(v.major) + "-" + std::to_string(v.minor) + "-" + std::to_string(v.build) +
-								"-" + std::to_string(v.sub) + ".bin"));
+		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" / runtime.addressFile);
+		EXPECT_EQ(sim::AddressFileName(v), runtime.addressFile);
+		EXPECT_EQ(sim::AddressFormatOf(v), runtime.addressFormat);
+		EXPECT_EQ(v.Pack(), runtime.packed);
 
 		const auto bytes = FileBytes(path);
-		ASSERT_GE(bytes.size(), 16U);
-		EXPECT_EQ(bytes.substr(0, 8), std::string("TSVADDR\0", 8));
-		const auto at = [&](std::size_t offset, std::size_t count) {
-			std::uint64_t value = 0;
-			std::memcpy(&value, bytes.data() + offset, count);
-			return value;
-		};
-		EXPECT_EQ(at(8, 4), 1U);
-		const auto count = at(12, 4);
-		ASSERT_EQ(bytes.size(), 16 + 16 * count);
+		ASSERT_GE(bytes.size(), 0x60U);
+		const auto header = ReadHeader(bytes);
+		EXPECT_EQ(header.format, static_cast<std::uint32_t>(runtime.addressFormat));
+		EXPECT_EQ(std::vector<std::uint32_t>(std::begin(header.version), std::end(header.version)),
+			(std::vector<std::uint32_t>{ v.major, v.minor, v.build, v.sub }));
+		EXPECT_EQ(header.name, "SkyrimSE.exe");
+		EXPECT_EQ(header.pointerSize, 8U);
 
-		std::map<std::uint64_t, std::uint64_t> entries;
-		std::uint64_t previous = 0;
-		for (std::size_t i = 0; i < count; ++i) {
-			const auto id = at(16 + 16 * i, 8);
-			EXPECT_GT(id, previous) << "ids ascend";
-			previous = id;
-			entries[id] = at(24 + 16 * i, 8);
-			EXPECT_LT(entries[id], game.ModuleSize());
+		const auto published = game.AddressEntries();
+		std::map<std::uint64_t, std::uint64_t> entries(published.begin(), published.end());
+		if (header.format == 5) {
+			ASSERT_EQ(bytes.size(), 0x60 + 4 * std::size_t{ header.count });
+			EXPECT_EQ(header.count, entries.rbegin()->first + 1) << "the table ends at the highest id";
+			std::size_t present = 0;
+			for (std::uint32_t id = 0; id < header.count; ++id) {
+				std::uint32_t offset = 0;
+				std::memcpy(&offset, bytes.data() + 0x60 + 4 * id, 4);
+				present += offset != 0;
+				const auto found = entries.find(id);
+				EXPECT_EQ(offset, found == entries.end() ? 0U : found->second) << id;
+			}
+			EXPECT_EQ(present, entries.size());
+		} else {
+			EXPECT_EQ(header.count, entries.size());
 		}
+		for (const auto& [id, offset] : entries)
+			EXPECT_LT(offset, game.ModuleSize()) << id;
 
 		const bool newer = v > REL::kRuntime1597;
 		const auto column = [&](REL::IDPair ids) { return ids.Select(v); };
@@ -176,7 +231,7 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::Values(kSE, kAE), VersionName);
+	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	// A build with other bytes at one site: that site fails the hooks' opcode test, the others
 	// still pass it, and the game still plays an arrow correctly.

@@ -117,7 +117,7 @@ namespace
 
 	TEST_F(KitCoreTest, TheKitReachesTheRunningColumnOfEitherRuntime)
 	{
-		for (const auto& version : { kSE, kAE }) {
+		for (const auto& version : support::kRuntimes) {
 			auto& g = BootForKit(version);
 			EXPECT_EQ(REL::Module::get().base(), g.ModuleBase());
 			EXPECT_EQ(REL::Module::get().version(), version);

@@ -1,12 +1,12 @@
 #pragma once
-// A booted game that the kit can reach: its address data written to a game folder that is the
-// working directory, and the kit's module and address data read afresh.
+// A booted game that the kit can reach (support::BootedGame).
 
-#include <unistd.h>
+#include <optional>
 
 #include "GameTest.h"
 #include "REL/Relocation.h"
 #include "RE/Skyrim.h"
+#include "support/BootedGame.h"
 
 namespace gametest
 {
@@ -15,17 +15,18 @@ namespace gametest
 	protected:
 		void SetUp() override { BootForKit(kAE); }
 
+		void TearDown() override { _booted.reset(); }
+
 		sim::Game& BootForKit(const REL::GameVersion& version, sim::GameOptions options = {})
 		{
-			auto& game = Boot(version, std::move(options));
-			static const auto dir = TempDir("tarsivel-game-kit");
-			game.WriteAddressData(dir);
-			std::filesystem::current_path(dir);
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			return game;
+			if (options.moduleName.empty())
+				options.moduleName = "SkyrimSE.exe";
+			return _booted ? _booted->Reboot(version, std::move(options)) : _booted.emplace(version, std::move(options)).game();
 		}
 
 		sim::Game& game() { return sim::Game::Get(); }
+
+	private:
+		std::optional<support::BootedGame> _booted;
 	};
 }

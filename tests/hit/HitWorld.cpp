@@ -4,8 +4,6 @@
 
 #include <ostream>
 
-#include "REL/Relocation.h"
-
 // The host's counter, which the kit finds among the program's symbols: the game's clock.
 extern "C"
 {
@@ -55,31 +53,9 @@ namespace hit
 
 	void World::SetUp()
 	{
-		// The kit reads the address data relative to the working directory, as the game's.
-		_dir = std::make_unique<support::TempDir>();
-		_cwd = std::make_unique<support::ScopedCurrentPath>(_dir->path());
-
-		_game = &sim::Game::Boot();
-		_game->WriteAddressData(_dir->path());
-		REL::Module::reset();
-		REL::IDDatabase::reset();
-		// The plug-in's load reads the game module and its address data before any hit.
-		(void)RE::RunningLayout();
-		(void)REL::IDDatabase::get();
-
-		Settings::Reset();
-		Hooks::ResetPendingHits();
+		GameTest::SetUp();
 		DebugLines().clear();
 		CapturingDebugLines() = true;
-		Tarsivel::PerformanceFrequency = _game->ClockFrequency();
-	}
-
-	void World::TearDown()
-	{
-		Settings::Reset();
-		Hooks::ResetPendingHits();
-		_cwd.reset();
-		_dir.reset();
 	}
 
 	RE::Actor* World::PlaceNpc(RE::NiPoint3 position, const std::string& name)
@@ -103,7 +79,7 @@ namespace hit
 	World::Arrow World::Strike(const sim::Shot& shot)
 	{
 		Arrow arrow;
-		arrow.strike = _game->StrikeWith(shot);
+		arrow.strike = Game().StrikeWith(shot);
 		arrow.projectile = arrow.strike.projectile;
 		if (arrow.projectile && !arrow.projectile->impacts().empty())
 			arrow.impact = arrow.projectile->impacts().front();

@@ -1,10 +1,7 @@
 #pragma once
-// A small world for the hit evaluation's tests: a freshly booted game reached through
-// the kit as the plug-in reaches it, the plug-in's state back at its defaults, and
-// helpers that keep each case to a few lines.
+// A small world for the hit evaluation's tests: the booted-game fixture with the game's
+// clock, what the plug-in wrote to the debugger, and helpers that keep each case to a few lines.
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +15,7 @@
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
-#include "support/Child.h"
+#include "support/GameTest.h"
 
 namespace hit
 {
@@ -30,14 +27,16 @@ namespace hit
 	// A rule that applies at the nodes `regexp` matches, with nothing else to it.
 	[[nodiscard]] Settings::LocationRule Rule(std::string_view regexp, float multiplier = 1.0F, bool continues = false);
 
-	// Boots the game for each test, in a folder of its own that holds the address data.
-	class World : public ::testing::Test
+	class World : public support::GameTest
 	{
 	protected:
 		void SetUp() override;
-		void TearDown() override;
-
-		[[nodiscard]] sim::Game& Game() { return *_game; }
+		[[nodiscard]] support::GameSetup Setup() const override
+		{
+			support::GameSetup setup;
+			setup.clock = true;
+			return setup;
+		}
 
 		// An NPC standing at `position` with the humanoid skeleton.
 		[[nodiscard]] RE::Actor* PlaceNpc(RE::NiPoint3 position, const std::string& name = "Bandit");
@@ -55,11 +54,6 @@ namespace hit
 			RE::Projectile::ImpactData* impact{ nullptr };
 		};
 		[[nodiscard]] Arrow Strike(const sim::Shot& shot);
-
-	private:
-		std::unique_ptr<support::TempDir> _dir;
-		std::unique_ptr<support::ScopedCurrentPath> _cwd;
-		sim::Game* _game{ nullptr };
 	};
 
 	// Everything the impact handler can change, taken before and after a call.

@@ -1,9 +1,9 @@
 // The hot paths allocate nothing: the impact handler with rules that apply, and the
 // hit node search over the whole skeleton.
 
-#include "Allocations.h"
 #include "HitNode.h"
 #include "HitWorld.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -32,28 +32,32 @@ namespace
 
 	TEST_F(HotPath, TheImpactHandlerAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		for (const bool searched : { false, true }) {
 			Settings::IgnoreHitboxCheck = searched;
 			auto arrow = Strike(sim::Shot::At(shooter, target, PointOf(target, sim::Bone::kHead),
 				NodeOf(target, sim::Bone::kHead)));
 			Hooks::ResetPendingHits();
 
-			const auto before = hit::Allocations();
+			const auto before = support::AllocationCount();
 			Tarsivel::OnProjectileImpact(arrow.projectile, target->AsReference(), arrow.impact);
-			EXPECT_EQ(hit::Allocations() - before, 0u) << (searched ? "searched node" : "reported node");
+			EXPECT_EQ(support::AllocationCount() - before, 0u) << (searched ? "searched node" : "reported node");
 			EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u) << "the rules applied";
 		}
 	}
 
 	TEST_F(HotPath, TheSearchAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		Settings::LocationExclude = Settings::Pattern::Compile("WEAPON|QUIVER");
 		RE::Projectile::ImpactData impact{};
 		impact.desiredTargetLoc = PointOf(target, sim::Bone::kRHand);
 
-		const auto before = hit::Allocations();
+		const auto before = support::AllocationCount();
 		auto* node = Tarsivel::LocateHitNode(target, impact);
-		EXPECT_EQ(hit::Allocations() - before, 0u);
+		EXPECT_EQ(support::AllocationCount() - before, 0u);
 		ASSERT_NE(node, nullptr);
 		EXPECT_EQ(std::string_view{ node->GetName() }, sim::Bone::kRHand);
 	}

@@ -472,7 +472,8 @@ namespace
 
 namespace
 {
-	// The debugger sees the hit node, then each applied rule by section name.
+	// The debugger sees the hit node, then each applied rule with its multiplier and section
+	// name, then the entry queued for the game's hit.
 	TEST_F(ImpactHandler, TheDebuggerSeesTheNodeAndTheAppliedRules)
 	{
 		auto head = Rule("NPC Head.*", 2.0F, true);
@@ -483,8 +484,9 @@ namespace
 		last.name = "Location30";
 		SetRules({ head, skipped, last });
 		Fire(ShotAt(sim::Bone::kHead));
-		EXPECT_EQ(hit::DebugLines(), (std::vector<std::string>{ "Tarsivel: node NPC Head [Head]\n",
-										 "Tarsivel: rule Location10\n", "Tarsivel: rule Location30\n" }));
+		EXPECT_EQ(hit::DebugLines(),
+			(std::vector<std::string>{ "Tarsivel: node NPC Head [Head]\n", "Tarsivel: rule x2 Location10\n",
+				"Tarsivel: rule x1.5 Location30\n", "Tarsivel: pending 0 queued x3\n" }));
 	}
 
 	TEST_F(ImpactHandler, ADebuggerLineIsCutAt255Characters)
@@ -493,7 +495,7 @@ namespace
 		rule.name = std::string(300, 'L');
 		SetRules({ rule });
 		Fire(ShotAt(sim::Bone::kHead));
-		ASSERT_EQ(hit::DebugLines().size(), 2u);
-		EXPECT_EQ(hit::DebugLines()[1], "Tarsivel: rule " + std::string(255 - 15, 'L'));
+		ASSERT_EQ(hit::DebugLines().size(), 3u);
+		EXPECT_EQ(hit::DebugLines()[1], "Tarsivel: rule x1 " + std::string(255 - 18, 'L'));
 	}
 }

@@ -7,24 +7,26 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "DamageHook.h"
 #include "Doubles.h"
 #include "Hooks.h"
 #include "SKSE/API.h"
+#include "SKSE/Patch.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 #include "sim/Game.h"
 #include "sim/World.h"
+#include "support/BootedGame.h"
+#include "support/Runtimes.h"
 
 namespace
 {
 	using sim::Site;
 
-	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
-	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
+	constexpr auto kSE = support::kRuntime1597;
+	constexpr auto kAE = support::kRuntime161170;
 	constexpr REL::GameVersion k1799{ 1, 7, 99, 0 };
 	constexpr REL::GameVersion k17104{ 1, 7, 104, 0 };
 	constexpr Site kSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
@@ -43,7 +45,7 @@ namespace
 	std::uintptr_t Destination(std::uintptr_t site)
 	{
 		const auto* slot = reinterpret_cast<const std::uint8_t*>(
-			SKSE::detail::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site)));
+			SKSE::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site)));
 		const std::array<std::uint8_t, 6> jump{ 0xFF, 0x25, 0, 0, 0, 0 };
 		if (std::memcmp(slot, jump.data(), jump.size()) != 0)
 			return 0;
@@ -99,13 +101,6 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			_previousDir = std::filesystem::current_path();
-			_dir = std::filesystem::temp_directory_path() /
-			       ("tarsivel-hooks-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-					   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-			std::filesystem::create_directories(_dir);
-			std::filesystem::current_path(_dir);
-
 			_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
 			_log->set_pattern("[%l] %v");
 			spdlog::set_default_logger(std::make_shared<spdlog::logger>("hooks test", _log));
@@ -117,21 +112,12 @@ namespace
 			test::SetImpactAction(nullptr);
 			test::ClearImpactCalls();
 			Hooks::ResetPendingHits();
-			sim::Game::Shutdown();
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
-			std::filesystem::current_path(_previousDir);
-			std::filesystem::remove_all(_dir);
+			_game.reset();
 		}
 
 		sim::Game& Boot(const sim::GameOptions& options)
 		{
-			auto& game = sim::Game::Boot(options);
-			game.WriteAddressData(_dir);
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
+			auto& game = _game ? _game->Reboot(options.version, options) : _game.emplace(options.version, options).game();
 			Hooks::ResetPendingHits();
 			test::ClearImpactCalls();
 			test::SetCounter(1'000);
@@ -155,8 +141,7 @@ namespace
 		}
 
 	private:
-		std::filesystem::path _previousDir;
-		std::filesystem::path _dir;
+		std::optional<support::BootedGame> _game;
 		std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _log;
 	};
 
@@ -239,8 +224,7 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, BothRuntimes, ::testing::Values(kSE, kAE, k1799, k17104),
-		[](const auto& p) { return "runtime_" + p.param.Joined('_'); });
+	INSTANTIATE_TEST_SUITE_P(Hooks, BothRuntimes, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	struct RefusalCase
 	{

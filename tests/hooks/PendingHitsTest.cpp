@@ -8,9 +8,9 @@
 #include <limits>
 #include <thread>
 
-#include "AllocationCounter.h"
 #include "Doubles.h"
 #include "PendingHits.h"
+#include "support/Allocations.h"
 
 namespace
 {
@@ -270,18 +270,20 @@ namespace
 
 	TEST_F(PendingHits, AHitAllocatesNothing)
 	{
+		if (!support::CountingAllocations())
+			GTEST_SKIP() << "the sanitizer owns operator new";
 		for (int i = 0; i < 8; ++i)
 			Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, 1.0F, &Blood, kNow + 1 + i));
 		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
 		Hit(&Hunter, &Deer, kPoint);  // the kit resolves the host's counter on its first read
 
-		const auto before = AllocationCount();
+		const auto before = support::AllocationCount();
 		Hit(&Archer, &Deer, kPoint);                    // consumes
 		Hit(&Archer, &Deer, kPoint);                    // matches nothing
 		test::SetCounter(kNow + 5);
 		Hit(&Archer, &Deer, { 0.0F, 0.0F, 0.0F });      // purges five
 		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint));
-		EXPECT_EQ(AllocationCount(), before);
+		EXPECT_EQ(support::AllocationCount(), before);
 		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 4u);
 	}
 

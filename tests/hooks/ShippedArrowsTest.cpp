@@ -3,21 +3,15 @@
 // hit's damage times the multiplier of the rule that applied to the struck node.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "FloatingText.h"
 #include "Hooks.h"
-#include "REL/Relocation.h"
-#include "SKSE/API.h"
 #include "Settings.h"
-#include "Tarsivel.h"
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
 #include "support/Child.h"
+#include "support/GameTest.h"
 
 // The host's counter, which the kit finds among the program's symbols: the game's clock.
 extern "C"
@@ -36,50 +30,23 @@ extern "C"
 
 namespace
 {
-	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
-	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
-
 	struct ArrowCase
 	{
 		const char* node;
 		float multiplier;  // of the shipped rule for that node
 	};
 
-	class ShippedArrows : public ::testing::TestWithParam<REL::GameVersion>
+	class ShippedArrows : public support::RuntimesGameTest
 	{
 	protected:
-		void SetUp() override
+		[[nodiscard]] support::GameSetup Setup() const override
 		{
-			_dir = std::make_unique<support::TempDir>();
-			_cwd = std::make_unique<support::ScopedCurrentPath>(_dir->path());
-
-			sim::GameOptions options;
-			options.version = GetParam();
-			_game = &sim::Game::Boot(options);
-			_game->WriteAddressData(_dir->path());
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
-
-			Settings::Reset();
-			Settings::ErrorSink sink;
-			Settings::Parse(support::ReadFile(TARSIVEL_SHIPPED_INI), sink);
-			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
-			Tarsivel::PrepareFloatingText(GetParam());
-			Tarsivel::PerformanceFrequency = _game->ClockFrequency();
-			Hooks::ResetPendingHits();
-			ASSERT_TRUE(Hooks::Install(GetParam()));
-		}
-
-		void TearDown() override
-		{
-			Settings::Reset();
-			Hooks::ResetPendingHits();
-			sim::Game::Shutdown();
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			_cwd.reset();
-			_dir.reset();
+			auto setup = RuntimesGameTest::Setup();
+			setup.ini = support::ReadFile(TARSIVEL_SHIPPED_INI);
+			setup.clock = true;
+			setup.floatingText = true;
+			setup.install = true;
+			return setup;
 		}
 
 		RE::Actor* PlaceNpc(const std::string& name, RE::NiPoint3 position)
@@ -94,13 +61,6 @@ namespace
 			desc.skeleton = true;
 			return sim::PlaceActor(desc);
 		}
-
-		sim::Game& Game() { return *_game; }
-
-	private:
-		std::unique_ptr<support::TempDir> _dir;
-		std::unique_ptr<support::ScopedCurrentPath> _cwd;
-		sim::Game* _game{ nullptr };
 	};
 
 	TEST_P(ShippedArrows, TheDamageTakenIsScaledByTheStruckNodesRule)
@@ -127,6 +87,5 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, ShippedArrows, ::testing::Values(kSE, kAE),
-		[](const auto& p) { return p.param == kSE ? std::string{ "runtime_1597" } : std::string{ "runtime_161170" }; });
+	INSTANTIATE_TEST_SUITE_P(Hooks, ShippedArrows, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }

@@ -240,7 +240,7 @@ namespace
 		EXPECT_NE(seed.err.find("bad seed: many"), std::string::npos) << seed.err;
 		const auto missing = Sim({ "check", "/nonexistent/Tarsivel.ini" });
 		EXPECT_EQ(missing.exitCode, 4);
-		EXPECT_NE(missing.err.find("cannot read /nonexistent/Tarsivel.ini"), std::string::npos) << missing.err;
+		EXPECT_NE(missing.err.find("/nonexistent/Tarsivel.ini does not exist"), std::string::npos) << missing.err;
 		// The loader itself still runs as before.
 		const auto loader = Sim({ "--help" });
 		EXPECT_EQ(loader.exitCode, 0);

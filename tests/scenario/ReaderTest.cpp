@@ -166,3 +166,47 @@ namespace
 		EXPECT_NE(bad[0].message.find("its nodes: Dragon Head and Root"), std::string::npos) << bad[0].message;
 	}
 }
+
+namespace
+{
+	// Nesting is bounded before memory or time can grow with it; the refusal names its place.
+	TEST(ScenarioReader, NestingDeeperThanTheBoundIsRefusedWithItsLine)
+	{
+		const auto nested = [](std::size_t depth) {
+			// The root object is the first level.
+			return "{\n\"description\":\n" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "\n}";
+		};
+		const auto within = Errors(nested(scenario::kMaxScenarioDepth));
+		ASSERT_FALSE(within.empty());
+		EXPECT_EQ(within.front().message.find("nested"), std::string::npos) << Describe(within);
+		const auto beyond = Errors(nested(scenario::kMaxScenarioDepth + 1));
+		ASSERT_EQ(beyond.size(), 1u) << Describe(beyond);
+		EXPECT_EQ(beyond[0].line, 3u);
+		EXPECT_EQ(beyond[0].column, scenario::kMaxScenarioDepth);
+		EXPECT_EQ(beyond[0].message, "the values are nested more than 64 deep");
+	}
+
+	// Lines are kept per value, not per path: a key that holds '.' or '[' still finds its line,
+	// and a key given twice is named at the second.
+	TEST(ScenarioReader, KeysThatLookLikePathsStillNameTheirLines)
+	{
+		const auto errors = Errors("{\n"
+								   "  \"actors\": {\n"
+								   "    \"a.b[1]\": {\n"
+								   "      \"race\": 5 },\n"
+								   "    \"c\": {}, \"c\": {}\n"
+								   "  }\n"
+								   "}\n");
+		std::vector<std::pair<std::size_t, std::string>> lines;
+		for (const auto& e : errors)
+			lines.emplace_back(e.line, e.message);
+		const auto has = [&](std::size_t line, const std::string& start) {
+			for (const auto& [at, message] : lines)
+				if (at == line && message.starts_with(start))
+					return true;
+			return false;
+		};
+		EXPECT_TRUE(has(4, "actors.a.b[1].race: expected a text")) << Describe(errors);
+		EXPECT_TRUE(has(5, "actors.c: given twice")) << Describe(errors);
+	}
+}

@@ -30,7 +30,7 @@ namespace
 			{ "main.cpp", "main.cpp" },
 		};
 		for (const auto& c : cases)
-			EXPECT_EQ(SKSE::stl::detail::ShortSourcePath(c.path), c.expected) << c.path;
+			EXPECT_EQ(SKSE::stl::ShortSourcePath(c.path), c.expected) << c.path;
 	}
 
 	TEST(FatalReport, LogsFlushesShowsTheBoxAndExitsWithOne)

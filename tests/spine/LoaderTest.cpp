@@ -1,12 +1,18 @@
-// The loader's own surface: its command line and what it exports to plug-ins.
+// The loader's own surface: its command line, what it exports to plug-ins, and how each era's
+// loader finds and loads a plug-in (the plug-ins under tests/spine/fixtures).
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstring>
+#include <map>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "SKSE/WinAPI.h"
 #include "host/Options.h"
+#include "host/Plugin.h"
 #include "sim/Game.h"
+#include "sim/Runtimes.h"
 #include "support/Child.h"
 
 namespace
@@ -78,20 +84,172 @@ namespace
 		EXPECT_EQ(support::ReadFile(sandbox.GameDir() / "Data" / "SKSE" / "Plugins" / "Tarsivel.ini"), *sandbox.ini);
 	}
 
-	TEST(PluginLibrary, ExportsExactlyTheTwoEntryPoints)
+	TEST(PluginLibrary, ExportsExactlyTheEntryPointsAndTheVersionRecord)
 	{
 		support::Sandbox sandbox;
 		const auto result = support::RunProgram(sandbox, { TARSIVEL_NM, "-D", "--defined-only", support::PluginPath().string() });
 		ASSERT_EQ(result.exitCode, 0) << result.Describe();
-		std::set<std::string> symbols;
+		std::map<std::string, std::string> symbols;  // name -> nm's type letter
 		std::istringstream lines{ result.out };
 		for (std::string line; std::getline(lines, line);) {
 			std::istringstream fields{ line };
 			std::string address, type, name;
 			if (fields >> address >> type >> name)
-				symbols.insert(name);
+				symbols[name] = type;
 		}
-		EXPECT_EQ(symbols, (std::set<std::string>{ "SKSEPlugin_Load", "SKSEPlugin_Query" })) << result.out;
+		// Two functions and one read-only data record.
+		const std::map<std::string, std::string> expected{ { "SKSEPlugin_Load", "T" }, { "SKSEPlugin_Query", "T" },
+			{ "SKSEPlugin_Version", "R" } };
+		EXPECT_EQ(symbols, expected) << result.out;
+	}
+
+	TEST(PluginLibrary, TheVersionRecordClaimsEveryRuntime)
+	{
+		const auto read = host::ReadVersionData(support::PluginPath());
+		ASSERT_TRUE(read.readable) << read.error;
+		ASSERT_TRUE(read.data);
+		const auto& data = *read.data;
+		EXPECT_EQ(data.dataVersion, 1u);
+		EXPECT_EQ(data.pluginVersion, (REL::GameVersion{ 2, 1, 0, 0 }.Pack()));
+		EXPECT_STREQ(data.pluginName, "Tarsivel");
+		EXPECT_EQ(data.versionIndependence, 0x1u | 0x4u);  // AddressLibraryPostAE | StructsPost629
+		EXPECT_EQ(data.versionIndependenceEx, 0x2u);       // AddressLibraryV5
+		EXPECT_EQ(data.compatibleVersions[0], 0u);
+		EXPECT_EQ(data.seVersionRequired, 0u);
+		// Every runtime's loader passes it, the address library being there.
+		for (const auto& runtime : sim::kRuntimes) {
+			if (host::EraOf(runtime.version) == host::LoaderEra::kQueryAndLoad)
+				continue;
+			support::TempDir gameDir;
+			support::WriteFile(gameDir.path() / "Data/SKSE/Plugins" / runtime.addressFile, "");
+			const host::HostFacts facts{ runtime.version, host::ScriptExtenderVersion(host::EraOf(runtime.version)), gameDir.path() };
+			EXPECT_EQ(host::CheckVersionData(data, host::EraOf(runtime.version), facts), "") << runtime.version.Joined('.');
+		}
+	}
+
+	std::filesystem::path Fixture(const char* name)
+	{
+		return std::filesystem::path{ TARSIVEL_FIXTURE_DIR } / (std::string{ name } + ".so");
+	}
+
+	struct LoaderCase
+	{
+		const char* fixture;
+		const char* runtime;
+		const char* refusal;  // null: loaded
+		std::vector<std::string> args{};
+	};
+
+	// Each era's loader, on plug-ins built to break each of its rules. A refusal by the version
+	// record comes before any of the library's code runs, and only 1.5.97 ever calls the query.
+	TEST(Loader, EachErasLoaderAppliesItsRulesInOrder)
+	{
+		const LoaderCase cases[] = {
+			{ "good", "1.5.97.0", nullptr },
+			{ "good", "1.6.353.0", nullptr },
+			{ "good", "1.6.1170.0", nullptr },
+			{ "good", "1.7.99.0", nullptr },
+			{ "good", "1.7.104.0", nullptr },
+			// The 1.5.97 loader never reads the record, and needs the query.
+			{ "no-record", "1.5.97.0", nullptr },
+			{ "no-query", "1.5.97.0", "no-query.so does not appear to be an SKSE plugin" },
+			{ "no-query", "1.6.1170.0", nullptr },
+			{ "no-record", "1.6.353.0", "no version data" },
+			{ "no-record", "1.7.99.0", "no version data" },
+			{ "zero-data-version", "1.6.1170.0", "disabled, bad version data" },
+			// Name and independence are checked only after the data version.
+			{ "no-name", "1.6.1170.0", "disabled, no name specified" },
+			{ "unknown-independence", "1.7.99.0", "disabled, unsupported version independence method" },
+			{ "good", "1.6.1170.0", "disabled, address library needs to be updated", { "--no-address-data" } },
+			{ "good", "1.7.104.0", "disabled, address library needs to be updated", { "--no-address-data" } },
+			{ "before-629", "1.6.353.0", nullptr },
+			{ "before-629", "1.6.1170.0", "disabled, only compatible with versions earlier than 1.6.629" },
+			{ "before-629", "1.7.99.0", "disabled, only compatible with versions earlier than 1.6.629" },
+			{ "no-struct-use", "1.6.1170.0", nullptr },
+			{ "one-version", "1.6.1170.0", nullptr },
+			{ "one-version", "1.6.353.0", "disabled, incompatible with current version of the game" },
+			{ "newer-extender", "1.6.1170.0", "disabled, requires newer script extender" },
+			{ "newer-extender", "1.7.99.0", "disabled, requires newer script extender" },
+			// The 1.7 loader's own rule, and the runtime list that lifts it.
+			{ "old-address-library", "1.6.1170.0", nullptr },
+			{ "old-address-library", "1.7.99.0", "must be recompiled for new address library" },
+			{ "old-address-library", "1.7.104.0", "must be recompiled for new address library" },
+			{ "old-address-library-listed", "1.7.99.0", nullptr },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(std::string{ c.fixture } + " on " + c.runtime);
+			auto args = c.args;
+			args.insert(args.end(), { "--runtime", c.runtime, "--plugin", Fixture(c.fixture).string() });
+			const auto result = support::RunSim(args);
+			const bool queryEra = std::string_view{ c.runtime }.starts_with("1.5.");
+			EXPECT_EQ(result.out.find("[fixture] query") != std::string::npos, queryEra && !c.refusal) << result.Describe();
+			if (!c.refusal) {
+				EXPECT_EQ(result.exitCode, 0) << result.Describe();
+				EXPECT_NE(result.out.find("[fixture] load with script extender"), std::string::npos) << result.Describe();
+				EXPECT_NE(result.out.find("[host] load: true"), std::string::npos) << result.Describe();
+				if (!queryEra) {
+					EXPECT_NE(result.out.find("[host] version data: accepted Fixture version 1.2.3.0"), std::string::npos)
+						<< result.Describe();
+				}
+				continue;
+			}
+			EXPECT_EQ(result.out.find("[fixture] load"), std::string::npos) << result.Describe();
+			if (queryEra) {
+				// Loaded first, so its constructor ran; then found wanting.
+				EXPECT_EQ(result.exitCode, 3) << result.Describe();
+				EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.Describe();
+			} else {
+				EXPECT_EQ(result.exitCode, 0) << result.Describe();
+				EXPECT_NE(result.out.find(std::string{ "[host] " } + c.fixture + ".so: " + c.refusal + "\n"), std::string::npos)
+					<< result.Describe();
+				EXPECT_EQ(result.out.find("[fixture] constructor"), std::string::npos) << "no code of it ran\n" << result.Describe();
+			}
+		}
+	}
+
+	TEST(Loader, TheHostReportsItsEraAndTheRuntime)
+	{
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			const auto result = support::RunSim({ "--runtime", runtime.version.Joined('.'), "--plugin", Fixture("good").string() });
+			const auto era = host::EraOf(runtime.version);
+			const auto expected = fmt::format("[fixture] load with script extender {:08x} on runtime {:08x}",
+				host::ScriptExtenderVersion(era), runtime.packed);
+			EXPECT_NE(result.out.find(expected), std::string::npos) << result.Describe();
+		}
+		EXPECT_EQ(host::ScriptExtenderVersion(host::LoaderEra::kQueryAndLoad), 0x02000140u);  // 2.0.20
+		EXPECT_EQ(host::EraOf({ 1, 5, 97, 0 }), host::LoaderEra::kQueryAndLoad);
+		EXPECT_EQ(host::EraOf({ 1, 6, 353, 0 }), host::LoaderEra::kVersionData);
+		EXPECT_EQ(host::EraOf({ 1, 7, 99, 0 }), host::LoaderEra::kVersionDataV5);
+	}
+
+	// A file that is no library, or one whose symbol table points outside it, is read without a
+	// crash: either not a library, or no record.
+	TEST(Loader, TheRecordReaderTrustsNothingInTheFile)
+	{
+		support::TempDir dir;
+		const auto good = support::ReadFile(Fixture("good"));
+		const auto write = [&](const std::string& name, const std::string& bytes) {
+			const auto path = dir.path() / name;
+			support::WriteFile(path, bytes);
+			return host::ReadVersionData(path);
+		};
+		EXPECT_FALSE(write("empty.so", "").readable);
+		EXPECT_FALSE(write("text.so", "not a library at all").readable);
+		EXPECT_FALSE(host::ReadVersionData(dir.path() / "missing.so").readable);
+		EXPECT_TRUE(write("whole.so", good).data);
+		// Cut anywhere: never a crash, and never a record read from outside the file.
+		for (const std::size_t size : { std::size_t{ 64 }, std::size_t{ 4096 }, good.size() / 2, good.size() - 1 }) {
+			const auto read = write("cut.so", good.substr(0, size));
+			EXPECT_TRUE(!read.readable || !read.data || size == good.size() - 1) << size;
+		}
+		// Section headers moved past the end.
+		auto moved = good;
+		const std::uint64_t far = 0xFFFFFFFFFFFF0000;
+		std::memcpy(moved.data() + 0x28, &far, sizeof far);  // e_shoff
+		const auto read = write("moved.so", moved);
+		EXPECT_TRUE(read.readable);
+		EXPECT_FALSE(read.data);
 	}
 }
 
@@ -114,5 +272,70 @@ namespace
 				std::_Exit(12);
 		});
 		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+	}
+}
+
+namespace
+{
+	// The game's own file for each runtime, read back by the command as a mod user would.
+	TEST(AddressDataCommand, PrintsTheHeaderAndEachIdsOffsetOrAbsent)
+	{
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			support::TempDir dir;
+			sim::GameOptions options;
+			options.version = runtime.version;
+			options.moduleName = "SkyrimSE.exe";
+			auto& game = sim::Game::Boot(options);
+			const auto path = game.WriteAddressData(dir.path());
+			const auto entries = game.AddressEntries();
+			sim::Game::Shutdown();
+			ASSERT_GE(entries.size(), 2u);
+
+			const auto [firstId, firstOffset] = entries.front();
+			const auto [lastId, lastOffset] = entries.back();
+			const auto count = runtime.addressFormat == 5 ? lastId + 1 : entries.size();
+			support::Sandbox sandbox;
+			const auto result = support::RunProgram(sandbox, { support::SimPath().string(), "address-data", path.string(),
+																 std::to_string(firstId), std::to_string(lastId), "0", std::to_string(lastId + 1) });
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			const auto kind = runtime.addressFormat == 5 ? "dense table, runtime 1.7" :
+			                  runtime.addressFormat == 2 ? "delta-encoded, runtime 1.6" :
+			                                               "delta-encoded, runtime 1.5.97";
+			EXPECT_EQ(result.out, fmt::format("format: {} ({})\nversion: {}\nmodule: SkyrimSE.exe\npointer size: 8\ncount: {}\n"
+											  "{}: {:#x}\n{}: {:#x}\n0: absent\n{}: absent\n",
+									  runtime.addressFormat, kind, runtime.version.Joined('.'), count, firstId, firstOffset, lastId,
+									  lastOffset, lastId + 1));
+		}
+	}
+
+	TEST(AddressDataCommand, ExplainsWhatItCannotRead)
+	{
+		support::Sandbox sandbox;
+		const auto bad = sandbox.root.path() / "bad.bin";
+		support::WriteFile(bad, std::string{ "\x02\0\0\0\x01\0", 6 });
+		const struct
+		{
+			std::vector<std::string> args;
+			int exitCode;
+			const char* text;  // on stderr, or on stdout for --help
+		} cases[] = {
+			{ {}, 2, "needs a FILE" },
+			{ { "--help" }, 0, "Usage: tarsivel-sim address-data FILE [ID...]" },
+			{ { bad.string(), "12x" }, 2, "not an id: 12x" },
+			{ { (sandbox.root.path() / "missing.bin").string() }, 1, "cannot read" },
+			{ { sandbox.root.path().string() }, 1, "cannot read" },  // a folder
+			{ { bad.string() }, 1, "is no address library we read: the file ends inside its header" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(::testing::PrintToString(c.args));
+			std::vector<std::string> argv{ support::SimPath().string(), "address-data" };
+			argv.insert(argv.end(), c.args.begin(), c.args.end());
+			const auto result = support::RunProgram(sandbox, argv);
+			EXPECT_EQ(result.exitCode, c.exitCode) << result.Describe();
+			EXPECT_NE((c.exitCode == 0 ? result.out : result.err).find(c.text), std::string::npos) << result.Describe();
+		}
+		const auto help = support::RunProgram(sandbox, { support::SimPath().string(), "--help" });
+		EXPECT_NE(help.out.find("address-data FILE [ID...]"), std::string::npos) << help.out;
 	}
 }

@@ -8,8 +8,8 @@
 
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
+#include "SKSE/Patch.h"
 #include "SKSE/Trampoline.h"
-#include "SKSE/detail/Patch.h"
 #include "support/FakeModule.h"
 
 namespace
@@ -42,18 +42,18 @@ namespace
 	{
 		for (const auto& c : kRel32Cases) {
 			SCOPED_TRACE(c.name);
-			const auto bytes = SKSE::detail::MakeRel32(c.opcode, c.src, c.dst);
+			const auto bytes = SKSE::MakeRel32(c.opcode, c.src, c.dst);
 			ASSERT_EQ(bytes.has_value(), c.expected.has_value());
 			if (!bytes)
 				continue;
 			EXPECT_EQ(*bytes, *c.expected);
-			EXPECT_EQ(SKSE::detail::Rel32Target(c.src, bytes->data()), c.dst);
+			EXPECT_EQ(SKSE::Rel32Target(c.src, bytes->data()), c.dst);
 		}
 	}
 
 	TEST(PatchBytes, AbsoluteJumpSlotIsJmpThroughTheFollowingWord)
 	{
-		const auto slot = SKSE::detail::MakeAbsoluteJumpSlot(0x1122'3344'5566'7788);
+		const auto slot = SKSE::MakeAbsoluteJumpSlot(0x1122'3344'5566'7788);
 		const std::array<std::uint8_t, 14> expected{ 0xFF, 0x25, 0, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11 };
 		EXPECT_EQ(slot, expected);
 	}
@@ -87,14 +87,14 @@ namespace
 		void SetUp() override
 		{
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 			module = std::make_unique<support::FakeModule>("PatchTest.exe", REL::GameVersion{ 1, 6, 1170, 0 });
 		}
 		void TearDown() override
 		{
 			module.reset();
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 		}
 
 		// Copies the site code into the module's second page and makes the page read-execute.
@@ -126,7 +126,7 @@ namespace
 		EXPECT_EQ(Call(site), 42);
 		EXPECT_EQ(*reinterpret_cast<const std::uint8_t*>(site), 0xE8);
 		EXPECT_EQ(trampoline.allocated_size(), 14u);
-		const auto slot = SKSE::detail::MakeAbsoluteJumpSlot(reinterpret_cast<std::uintptr_t>(&Replacement));
+		const auto slot = SKSE::MakeAbsoluteJumpSlot(reinterpret_cast<std::uintptr_t>(&Replacement));
 		EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(trampoline.base()), slot.data(), slot.size()), 0);
 		EXPECT_EQ(support::PageProtection(site), "r-xs");
 	}

@@ -1,9 +1,19 @@
-// Tarsivel.so loaded by tarsivel-sim: the runtime gate, the log, the listener.
+// Tarsivel.so loaded by tarsivel-sim on every runtime: the runtime gate at the query or the load,
+// the log, the listener, the address data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
+#include <cstdio>
+#include <stdexcept>
+
+#include "host/Options.h"
+#include "host/Plugin.h"
+#include "host/Services.h"
+#include "sim/AddressData.h"
+#include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/Child.h"
 
@@ -11,8 +21,20 @@ namespace
 {
 	bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+	// The 1.5.97 loader asks the query; the newer ones read the version record and call the load.
 	constexpr const char* kAccepted = "[host] query: accepted Tarsivel version 1";
 	constexpr const char* kRefused = "[host] query: refused";
+	constexpr const char* kRecordAccepted = "[host] version data: accepted Tarsivel version 2.1.0.0";
+
+	bool QueryEra(const std::string& runtime) { return runtime.starts_with("1.5.") || runtime.starts_with("1.4."); }
+
+	std::vector<std::string> EveryRuntime()
+	{
+		std::vector<std::string> runtimes;
+		for (const auto& runtime : sim::kRuntimes)
+			runtimes.push_back(runtime.version.Joined('.'));
+		return runtimes;
+	}
 
 	// "path(line): [level] message"
 	const std::regex kLogLine{ R"(^(.+)\(([0-9]+)\): \[(trace|debug|info|warning|error|critical)\] (.*)$)" };
@@ -34,44 +56,84 @@ namespace
 	struct GateCase
 	{
 		std::vector<std::string> args;
-		bool accepted;
-		const char* refusal;  // the critical line when refused
+		const char* refusal;  // the critical line when refused; null when accepted
 	};
 
+	// On 1.5.97 the query refuses; on newer runtimes the host calls only the load, which
+	// refuses with the same lines.
 	TEST(PluginQuery, TheEditorAndOldRuntimesAreRefused)
 	{
-		const GateCase cases[] = {
-			{ {}, true, nullptr },
-			{ { "--runtime", "1.5.97.0" }, true, nullptr },
-			{ { "--runtime", "1.6.640.0" }, true, nullptr },
-			{ { "--runtime", "1.6.1170.0" }, true, nullptr },
-			{ { "--runtime", "1.5.96.0" }, false, "Not supported on older version than 1.5.97." },
-			{ { "--runtime", "1.5.80.0" }, false, "Not supported on older version than 1.5.97." },
-			{ { "--runtime", "1.4.15.0" }, false, "Not supported on older version than 1.5.97." },
+		std::vector<GateCase> cases{
+			{ { "--runtime", "1.6.640.0" }, nullptr },
+			{ { "--runtime", "1.5.96.0" }, "Not supported on older version than 1.5.97." },
+			{ { "--runtime", "1.5.80.0" }, "Not supported on older version than 1.5.97." },
+			{ { "--runtime", "1.4.15.0" }, "Not supported on older version than 1.5.97." },
 			// The editor test comes first, whatever the version.
-			{ { "--editor" }, false, "Not supported on editor." },
-			{ { "--editor", "--runtime", "1.5.80.0" }, false, "Not supported on editor." },
+			{ { "--editor" }, "Not supported on editor." },
+			{ { "--editor", "--runtime", "1.5.80.0" }, "Not supported on editor." },
 		};
+		for (const auto& runtime : EveryRuntime()) {
+			cases.push_back({ { "--runtime", runtime }, nullptr });
+			cases.push_back({ { "--editor", "--runtime", runtime }, "Not supported on editor." });
+		}
 		for (const auto& c : cases) {
 			SCOPED_TRACE(::testing::PrintToString(c.args));
 			const auto result = support::RunSim(c.args);
 			ASSERT_TRUE(support::ExitedCleanly(result));
-			EXPECT_TRUE(Contains(result.out, c.accepted ? kAccepted : kRefused)) << result.Describe();
-			if (c.accepted) {
+			const auto runtime = c.args.back().starts_with("--") ? std::string{ "1.6.1170.0" } : c.args.back();
+			const bool queryEra = QueryEra(runtime);
+			if (!c.refusal) {
+				EXPECT_TRUE(Contains(result.out, queryEra ? kAccepted : kRecordAccepted)) << result.Describe();
 				EXPECT_TRUE(Contains(result.out, "[host] load: true")) << result.Describe();
 				continue;
 			}
-			// A refused query leaves its version line and the reason, nothing more.
+			// A refusal leaves its version line and the reason, nothing more.
 			const std::vector<std::string> expected{ "Tarsivel v2-1-0-0", c.refusal };
-			EXPECT_EQ(Messages(result), expected);
+			EXPECT_EQ(Messages(result), expected) << result.Describe();
 			EXPECT_TRUE(Contains(result.LogLines().at(1), "[critical]"));
-			EXPECT_FALSE(Contains(result.out, "[host] load:"));
+			if (queryEra) {
+				EXPECT_TRUE(Contains(result.out, kRefused)) << result.Describe();
+				EXPECT_FALSE(Contains(result.out, "[host] load:"));
+			} else {
+				EXPECT_FALSE(Contains(result.out, "[host] query:")) << result.Describe();
+				EXPECT_TRUE(Contains(result.out, "[host] load: false")) << result.Describe();
+				EXPECT_TRUE(Contains(result.out, "delivered to 0 listener(s)")) << "refused before registering";
+			}
+		}
+	}
+
+	// A host may call the load with no query before it: the load alone refuses an old runtime.
+	TEST(PluginLoad, TheLoadAloneRefusesWhatTheQueryRefuses)
+	{
+		const GateCase cases[] = {
+			{ { "1.5.80.0" }, "Not supported on older version than 1.5.97." },
+			{ { "1.5.97.0", "editor" }, "Not supported on editor." },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(::testing::PrintToString(c.args));
+			support::Sandbox sandbox;
+			const auto version = host::ParseVersion(c.args.front());
+			ASSERT_TRUE(version);
+			const bool editor = c.args.size() > 1;
+			const auto result = support::RunForked(sandbox, [&] {
+				host::ServiceOptions services;
+				services.runtime = *version;
+				services.editor = editor;
+				host::InitServices(services);
+				const auto plugin = host::OpenPlugin(support::PluginPath(), false);
+				if (!plugin.plugin)
+					std::_Exit(20);
+				std::_Exit(plugin.plugin->load(host::GetLoadInterface()) ? 21 : 0);
+			});
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			const std::vector<std::string> expected{ "Tarsivel v2-1-0-0", c.refusal };
+			EXPECT_EQ(Messages(result), expected) << result.Describe();
 		}
 	}
 
 	TEST(PluginLoad, TheLogStartsAfreshAtLoadAndFirstSaysLoaded)
 	{
-		for (const auto* runtime : { "1.6.1170.0", "1.5.97.0" }) {
+		for (const auto& runtime : EveryRuntime()) {
 			SCOPED_TRACE(runtime);
 			const auto result = support::RunSim({ "--runtime", runtime });
 			ASSERT_TRUE(support::ExitedCleanly(result));
@@ -138,9 +200,9 @@ namespace
 	// and its listener still hears the data-loaded message.
 	TEST(PluginLoad, OtherBytesAtAnyHookSiteRefuseTheLoadButKeepTheListener)
 	{
-		for (const char* runtime : { "1.5.97.0", "1.6.1170.0" }) {
+		for (const auto& runtime : EveryRuntime()) {
 			for (const char* site : { "damage", "impact-data", "projectile-impact", "hit-data" }) {
-				SCOPED_TRACE(std::string{ runtime } + " " + site);
+				SCOPED_TRACE(runtime + " " + site);
 				const auto result = support::RunSim({ "--runtime", runtime, "--other-site", site });
 				ASSERT_TRUE(support::ExitedCleanly(result)) << result.Describe();
 				EXPECT_TRUE(Contains(result.out, "[host] load: false")) << result.Describe();
@@ -158,6 +220,7 @@ namespace
 	struct AddressDataCase
 	{
 		const char* name;
+		const char* runtime;
 		std::vector<std::string> args;
 		std::optional<std::string> file;  // written and passed with --address-data
 		std::string message;              // the start of the fatal message
@@ -165,20 +228,26 @@ namespace
 
 	TEST(PluginLoad, BadAddressDataEndsTheGame)
 	{
-		const std::string path = "Data/SKSE/Plugins/version-1-6-1170-0.bin";
+		const std::vector<sim::AddressEntry> unused{ { 1, 0x10 } };
 		const AddressDataCase cases[] = {
-			{ "missing", { "--no-address-data" }, std::nullopt,
-				"Failed to locate an appropriate address library with the path: " + path },
-			{ "other format", {}, std::string{ "TSVADDR\0\x02\0\0\0\0\0\0\0", 16 }, "Unsupported address library format: " + path },
-			{ "other magic", {}, std::string(16, 'x'), "Unsupported address library format: " + path },
+			{ "missing on 1.5.97", "1.5.97.0", { "--no-address-data" }, std::nullopt,
+				"Failed to locate an appropriate address library with the path: Data/SKSE/Plugins/version-1-5-97-0.bin" },
+			{ "another format", "1.6.1170.0", {}, sim::DenseAddressBytes({ { 1, 6, 1170, 0 } }, unused),
+				"Unsupported address library format: 5 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
+			{ "another version", "1.7.99.0", {}, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, unused),
+				"Address library version mismatch: Data/SKSE/Plugins/versionlib-1-7-99-0.bin" },
+			{ "not an address library", "1.6.1170.0", {}, std::string(16, 'x'), "Unsupported address library format: " },
 			// One entry no game location uses: the first look-up fails.
-			{ "without the entries", {}, std::string{ "TSVADDR\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0\x10\0\0\0\0\0\0\0", 32 },
+			{ "without the entries", "1.5.97.0", {}, sim::DeltaAddressBytes(1, { { 1, 5, 97, 0 } }, unused),
+				"Failed to find the id within the address library: " },
+			{ "without the entries, dense", "1.7.104.0", {}, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, unused),
 				"Failed to find the id within the address library: " },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
 			support::Sandbox sandbox;
 			auto args = c.args;
+			args.insert(args.end(), { "--runtime", c.runtime });
 			if (c.file) {
 				const auto file = sandbox.root.path() / "address.bin";
 				support::WriteFile(file, *c.file);
@@ -194,13 +263,81 @@ namespace
 			const auto lines = result.LogLines();
 			ASSERT_FALSE(lines.empty()) << result.Describe();
 			EXPECT_TRUE(Contains(lines.back(), "[critical] " + c.message)) << lines.back();
+			// The log line names the file by its path in the project, wherever it was built.
+			EXPECT_TRUE(lines.back().starts_with("platform/src/REL/IDDatabase.cpp(")) << lines.back();
 		}
+	}
+
+	TEST(PluginQuery, TheQueryFillsTheWholeInformationRecord)
+	{
+		support::Sandbox sandbox;
+		const auto result = support::RunForked(sandbox, [] {
+			host::ServiceOptions services;
+			services.runtime = { 1, 5, 97, 0 };
+			host::InitServices(services);
+			const auto plugin = host::OpenPlugin(support::PluginPath(), true);
+			if (!plugin.plugin)
+				std::_Exit(20);
+			SKSE::PluginInfo info{ 0, 0, nullptr, 0, 0 };
+			if (!plugin.plugin->query(host::GetQueryInterface(), &info))
+				std::_Exit(21);
+			std::printf("%u %s %u\n", info.infoVersion, info.name, info.version);
+		});
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_EQ(result.out, "1 Tarsivel 1\n");
+	}
+
+	// The host's messaging record, as a test plays it: the listener registers, and then the
+	// registration throws, so the load ends in its exception handler half set up.
+	namespace throwing
+	{
+		SKSE::MessagingInterface::EventCallback listener = nullptr;
+
+		bool RegisterThenThrow(SKSE::PluginHandle, const char*, SKSE::MessagingInterface::EventCallback callback)
+		{
+			listener = callback;
+			throw std::runtime_error("the host failed");
+		}
+
+		SKSE::MessagingInterface messaging{ SKSE::MessagingInterface::kVersion, 0, &RegisterThenThrow, nullptr, nullptr };
+
+		void* QueryInterface(SKSE::InterfaceID id)
+		{
+			return id == SKSE::InterfaceID::kMessaging ? &messaging : nullptr;
+		}
+
+		SKSE::PluginHandle Handle() { return 1; }
+	}
+
+	TEST(PluginMessages, AfterAFailedLoadDataLoadedDoesNothing)
+	{
+		support::Sandbox sandbox;
+		const auto result = support::RunForked(sandbox, [] {
+			const auto plugin = host::OpenPlugin(support::PluginPath(), false);
+			if (!plugin.plugin)
+				std::_Exit(20);
+			const SKSE::SKSEInterface skse{ 0, REL::GameVersion{ 1, 6, 1170, 0 }.Pack(), 0, 0, &throwing::QueryInterface,
+				&throwing::Handle, nullptr, nullptr };
+			if (plugin.plugin->load(&skse))
+				std::_Exit(21);
+			if (!throwing::listener)
+				std::_Exit(22);
+			// No game is booted: building the editor-ID map here would end in a fatal report.
+			SKSE::MessagingInterface::Message message{ "SKSE", SKSE::MessagingInterface::kDataLoaded, 0, nullptr };
+			throwing::listener(&message);
+			throwing::listener(&message);
+		});
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_TRUE(result.boxes.empty()) << result.Describe();
+		EXPECT_EQ(Messages(result), (std::vector<std::string>{ "SKSEPlugin_Load: the host failed" })) << result.Describe();
 	}
 
 	TEST(PluginLog, EveryLineIsPathLineLevelMessageAndNeverDebug)
 	{
-		const std::vector<std::vector<std::string>> runs{ {}, { "--runtime", "1.5.97.0" }, { "--runtime", "1.5.96.0" },
+		std::vector<std::vector<std::string>> runs{ {}, { "--runtime", "1.5.97.0" }, { "--runtime", "1.5.96.0" },
 			{ "--editor" }, { "--refuse-listeners" }, { "--message", "8" } };
+		for (const auto& runtime : EveryRuntime())
+			runs.push_back({ "--runtime", runtime, "--editor" });
 		std::size_t lines = 0;
 		for (const auto& args : runs) {
 			SCOPED_TRACE(::testing::PrintToString(args));
@@ -211,6 +348,10 @@ namespace
 				std::smatch match;
 				ASSERT_TRUE(std::regex_match(line, match, kLogLine)) << line;
 				EXPECT_TRUE(match[1].str().ends_with(".cpp") || match[1].str().ends_with(".h")) << line;
+				// A path in the project, not the build machine's.
+				EXPECT_FALSE(std::filesystem::path{ match[1].str() }.is_absolute()) << line;
+				EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path{ TARSIVEL_SOURCE_DIR } / match[1].str()))
+					<< line;
 				EXPECT_NE(match[3].str(), "debug") << line;
 				EXPECT_NE(match[3].str(), "trace") << line;
 			}

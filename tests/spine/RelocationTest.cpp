@@ -1,20 +1,40 @@
-// The game module and the address data, against images and files the test fabricates.
+// The game module and the address library, against images the test fabricates and files written
+// by the game's own writers (sim/AddressData.h): every runtime's file name and format, every
+// coding of the delta-encoded entries, the dense table's holes, and every bad file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
+#include "REL/AddressLibrary.h"
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
+#include "sim/AddressData.h"
+#include "sim/Game.h"
+#include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/FakeModule.h"
 
 namespace
 {
-	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
 	constexpr REL::GameVersion kSE{ 1, 5, 97, 0 };
+	constexpr REL::GameVersion kAE{ 1, 6, 1170, 0 };
+	constexpr REL::GameVersion k17{ 1, 7, 99, 0 };
 
 	void ResetAddresses()
 	{
 		REL::Module::reset();
 		REL::IDDatabase::reset();
+	}
+
+	void WriteLibrary(const std::filesystem::path& gameDir, const REL::GameVersion& version, const std::string& bytes)
+	{
+		support::WriteFile(gameDir / REL::AddressLibraryPath(version), bytes);
+	}
+
+	std::span<const std::byte> AsBytes(const std::string& bytes)
+	{
+		return { reinterpret_cast<const std::byte*>(bytes.data()), bytes.size() };
 	}
 
 	class RelocationTest : public ::testing::Test
@@ -40,80 +60,280 @@ namespace
 		}
 	}
 
-	TEST_F(RelocationTest, EntriesAreFoundByIdAndAddressedFromTheModuleBase)
+	TEST_F(RelocationTest, EveryRuntimeReadsItsOwnFileInItsOwnFormat)
 	{
-		const support::FakeModule module{ "RelocationTest.exe", kAE };
-		support::WriteFile(support::AddressFilePath(gameDir.path(), kAE),
-			support::AddressFileBytes({ { 10, 0x100 }, { 36016, 0x1000 }, { 36991, 0x2000 }, { 99999, 0x7FFF0 } }));
-		const support::ScopedCurrentPath cwd{ gameDir.path() };
+		const std::vector<sim::AddressEntry> entries{ { 10, 0x100 }, { 36016, 0x1000 }, { 36991, 0x2008 }, { 99999, 0x7FFF0 } };
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			ResetAddresses();
+			EXPECT_EQ(REL::AddressLibraryPath(runtime.version), std::string{ "Data/SKSE/Plugins/" } + runtime.addressFile);
+			EXPECT_EQ(REL::AddressLibraryFormat(runtime.version), runtime.addressFormat);
+			EXPECT_EQ(REL::IsAnniversaryEdition(runtime.version), runtime.version.minor >= 6);
 
-		const auto& database = REL::IDDatabase::get();
-		EXPECT_EQ(database.size(), 4u);
-		EXPECT_EQ(database.offset(10), 0x100u);
-		EXPECT_EQ(database.offset(99999), 0x7FFF0u);
-		EXPECT_TRUE(database.contains(36016));
-		EXPECT_FALSE(database.contains(11));
-		EXPECT_FALSE(database.contains(100000));
-		EXPECT_EQ(REL::ID{ 36991 }.address(), module.base() + 0x2000);
-		// A 1.6 runtime takes the newer column's entry and adds the byte offset.
-		const REL::RuntimeSelector hitData{ { 36016, 2342 }, { 36991, 2621 } };
-		EXPECT_EQ(hitData.Address(kAE), module.base() + 0x2000 + 2621);
-		EXPECT_EQ(REL::RelocationID(36016, 36991).id(), 36991u);
+			const support::FakeModule module{ "RelocationTest.exe", runtime.version };
+			const auto bytes = sim::AddressBytes({ runtime.version }, entries);
+			std::int32_t format = 0;
+			std::memcpy(&format, bytes.data(), 4);
+			EXPECT_EQ(format, runtime.addressFormat);
+			WriteLibrary(gameDir.path(), runtime.version, bytes);
+			const support::ScopedCurrentPath cwd{ gameDir.path() };
+
+			const auto& database = REL::IDDatabase::get();
+			for (const auto& entry : entries)
+				EXPECT_EQ(database.offset(entry.id), entry.offset) << entry.id;
+			EXPECT_TRUE(database.contains(36016));
+			EXPECT_FALSE(database.contains(11));  // inside the range: absent, not the next id's
+			EXPECT_FALSE(database.contains(100000));
+			EXPECT_FALSE(database.contains(0));
+			EXPECT_EQ(database.size(), runtime.addressFormat == 5 ? 100000u : entries.size());
+			EXPECT_EQ(REL::ID{ 36991 }.address(), module.base() + 0x2008);
+			// Newer runtimes take the newer column's entry and add the byte offset.
+			const REL::RuntimeSelector hitData{ { 36016, 2342 }, { 36991, 2621 } };
+			EXPECT_EQ(hitData.Address(runtime.version),
+				runtime.version > kSE ? module.base() + 0x2008 + 2621 : module.base() + 0x1000 + 2342);
+		}
 	}
 
-	TEST_F(RelocationTest, TheOlderRuntimeReadsItsOwnFileAndColumn)
+	TEST(AddressLibrary, TheDeltaWriterLaysEntriesOutByteForByte)
 	{
-		const support::FakeModule module{ "RelocationTest.exe", kSE };
-		support::WriteFile(support::AddressFilePath(gameDir.path(), kSE), support::AddressFileBytes({ { 36016, 0x1000 } }));
-		const support::ScopedCurrentPath cwd{ gameDir.path() };
-		const REL::RuntimeSelector hitData{ { 36016, 2342 }, { 36991, 2621 } };
-		EXPECT_EQ(hitData.Address(kSE), module.base() + 0x1000 + 2342);
+		// id 2 (+2 in a byte) at 0x10 (+0x10 in a byte); id 3 (+1) at 0x18 (counted in pointers: +1).
+		const std::vector<sim::AddressEntry> entries{ { 2, 0x10 }, { 3, 0x18 } };
+		const std::string expected{
+			"\x01\0\0\0"                                  // format
+			"\x01\0\0\0\x05\0\0\0\x61\0\0\0\0\0\0\0"      // 1.5.97.0
+			"\x0C\0\0\0SkyrimSE.exe"                      // name length, name
+			"\x08\0\0\0"                                  // pointer size
+			"\x02\0\0\0"                                  // entries
+			"\x22\x02\x10"
+			"\x91",
+			44 + 4 };
+		EXPECT_EQ(sim::DeltaAddressBytes(1, { kSE }, entries), expected);
+	}
+
+	struct CodedEntry
+	{
+		std::uint64_t id;
+		std::uint64_t offset;
+		std::uint8_t type;
+	};
+
+	TEST(AddressLibrary, EveryCodingOfIdAndOffsetRoundTrips)
+	{
+		// Low nibble: the id's coding against the previous id. High nibble: the offset's, bit 3
+		// counting both the previous offset and the result in pointers.
+		const CodedEntry eight[] = {
+			{ 0x100000000, 0x1000, 0x70 },          // id u64, offset u32
+			{ 0x100000001, 0x1001, 0x11 },          // +1, +1
+			{ 0x100000021, 0x1031, 0x22 },          // +u8, +u8
+			{ 0x100000011, 0x1029, 0x33 },          // -u8, -u8
+			{ 0x100001245, 0x225D, 0x44 },          // +u16, +u16
+			{ 0x100000A45, 0x1E5D, 0x55 },          // -u16, -u16
+			{ 0x4321, 0x8888, 0x66 },               // u16, u16
+			{ 0x12345678, 0x123456789AB, 0x07 },    // u32, u64
+			{ 0x12345679, 0x123456789B0, 0x91 },    // in pointers: +1 over 0x123456789AB / 8
+			{ 0x1234567A, 0x123456789D8, 0xA1 },    // +u8
+			{ 0x1234567B, 0x123456789C0, 0xB1 },    // -u8
+			{ 0x1234567C, 0x123456809C0, 0xC1 },    // +u16
+			{ 0x1234567D, 0x1234567C9C0, 0xD1 },    // -u16
+			{ 0x1234567E, 0x91A0, 0xE1 },           // u16 × 8
+			{ 0x1234567F, 0x55E6F78, 0xF1 },        // u32 × 8
+			{ 0x12345680, 0x800000000008, 0x81 },   // u64 × 8
+		};
+		// A pointer size of 4 scales by 4.
+		const CodedEntry four[] = { { 1, 0x40, 0xA2 }, { 2, 0x44, 0x91 }, { 3, 0x46, 0x21 } };
+
+		for (const auto& [pointerSize, coded] :
+			{ std::pair{ 8, std::span<const CodedEntry>{ eight } }, std::pair{ 4, std::span<const CodedEntry>{ four } } }) {
+			SCOPED_TRACE(pointerSize);
+			std::vector<sim::AddressEntry> entries;
+			std::vector<std::uint8_t> types;
+			for (const auto& c : coded) {
+				entries.push_back({ c.id, c.offset });
+				types.push_back(c.type);
+			}
+			for (const auto format : { 1, 2 }) {
+				const auto bytes = sim::DeltaAddressBytes(format, { kAE, "SkyrimSE.exe", pointerSize }, entries, types);
+				const auto parsed = REL::ParseAddressLibrary(AsBytes(bytes));
+				ASSERT_TRUE(parsed.library) << parsed.reason;
+				EXPECT_EQ(parsed.library->header().format, format);
+				EXPECT_EQ(parsed.library->header().pointerSize, pointerSize);
+				EXPECT_EQ(parsed.library->header().count, entries.size());
+				EXPECT_TRUE(parsed.library->header().IsVersion(kAE));
+				for (const auto& entry : entries)
+					EXPECT_EQ(parsed.library->Find(entry.id), entry.offset) << std::hex << entry.id;
+				// Ids go down and up in file order; the look-up sorts them.
+				EXPECT_FALSE(parsed.library->Find(0x100000002));
+				EXPECT_FALSE(parsed.library->Find(0x100001246));
+			}
+		}
+		// The writer never codes an entry in a way that loses it.
+		EXPECT_THROW((void)sim::DeltaAddressBytes(1, { kAE }, std::vector<sim::AddressEntry>{ { 300, 8 } },
+						 std::vector<std::uint8_t>{ 0x12 }),
+			std::invalid_argument);
+	}
+
+	TEST(AddressLibrary, TheShortestCodingsRoundTripInAnyOrder)
+	{
+		std::vector<sim::AddressEntry> entries;
+		std::uint64_t offset = 0x10;
+		for (std::uint64_t i = 0; i < 2000; ++i) {
+			// Ids jumping forward and back by small and large steps; offsets aligned and not.
+			const auto id = (i * 7919) % 65521 + (i % 5 == 0 ? 0x100000000 : 0);
+			offset += (i % 3 == 0) ? 8 : (i * 37) % 70000;
+			entries.push_back({ id, offset });
+		}
+		const auto bytes = sim::DeltaAddressBytes(2, { kAE }, entries);
+		const auto parsed = REL::ParseAddressLibrary(AsBytes(bytes));
+		ASSERT_TRUE(parsed.library) << parsed.reason;
+		for (const auto& entry : entries)
+			ASSERT_EQ(parsed.library->Find(entry.id), entry.offset) << entry.id;
+		EXPECT_LT(bytes.size(), 44 + entries.size() * 8) << "shortest codings, not the widest";
+	}
+
+	TEST(AddressLibrary, TheDenseTableIsIndexedByIdWithZeroForHoles)
+	{
+		const std::vector<sim::AddressEntry> entries{ { 1, 0x10 }, { 5, 0x20 }, { 9, 0xFFFFFFFF } };
+		const auto bytes = sim::DenseAddressBytes({ k17, "SkyrimSE.exe" }, entries);
+		ASSERT_EQ(bytes.size(), 0x60u + 10 * 4);
+		const auto parsed = REL::ParseAddressLibrary(AsBytes(bytes));
+		ASSERT_TRUE(parsed.library) << parsed.reason;
+		const auto& header = parsed.library->header();
+		EXPECT_EQ(header.format, 5);
+		EXPECT_EQ(header.moduleName, "SkyrimSE.exe");
+		EXPECT_EQ(header.pointerSize, 8);
+		EXPECT_EQ(header.count, 10u);
+		EXPECT_EQ(header.VersionText(), "1.7.99.0");
+		for (std::uint64_t id = 0; id < 12; ++id) {
+			std::optional<std::uint64_t> expected;
+			for (const auto& entry : entries)
+				if (entry.id == id)
+					expected = entry.offset;
+			EXPECT_EQ(parsed.library->Find(id), expected) << id;
+		}
+		// Read in place: the view points into the bytes it was given.
+		std::string changed = bytes;
+		const auto again = REL::ParseAddressLibrary(AsBytes(changed));
+		changed[0x60 + 5 * 4] = 0x30;
+		EXPECT_EQ(again.library->Find(5), 0x30u);
+	}
+
+	std::string Cut(std::string bytes, std::size_t size) { return bytes.substr(0, size); }
+
+	// `bytes` with the 4 bytes at `at` replaced by `value`.
+	std::string Patched(std::string bytes, std::size_t at, std::uint32_t value)
+	{
+		std::memcpy(bytes.data() + at, &value, 4);
+		return bytes;
 	}
 
 	struct BadFileCase
 	{
 		const char* name;
+		REL::GameVersion game;
 		std::optional<std::string> bytes;  // none: no file at all
 		std::string message;
 	};
 
-	TEST_F(RelocationTest, BadAddressDataIsFatal)
+	TEST_F(RelocationTest, EveryMissingShortOrCorruptFileIsAFatalReport)
 	{
-		const std::string path = "Data/SKSE/Plugins/version-1-6-1170-0.bin";
-		const auto good = support::AddressFileBytes({ { 1, 0x10 }, { 2, 0x20 }, { 3, 0x30 } });
+		const std::vector<sim::AddressEntry> three{ { 1, 0x10 }, { 2, 0x20 }, { 3, 0x30 } };
+		const auto se = sim::DeltaAddressBytes(1, { kSE }, three);
+		const auto ae = sim::DeltaAddressBytes(2, { kAE }, three);
+		const auto dense = sim::DenseAddressBytes({ k17 }, three);
+		const auto sePath = REL::AddressLibraryPath(kSE);
+		const auto aePath = REL::AddressLibraryPath(kAE);
+		const auto densePath = REL::AddressLibraryPath(k17);
+		const auto corrupt = [](const std::string& path, const std::string& why) {
+			return "Unsupported address library format: " + path + " (" + why + ")";
+		};
+		// In the AE file: the name is 12 bytes, so the pointer size is at 0x24 and the count at 0x28.
 		const BadFileCase cases[] = {
-			{ "missing file", std::nullopt, "Failed to locate an appropriate address library with the path: " + path },
-			{ "other magic", support::AddressFileBytes({ { 1, 0x10 } }, 1, std::string_view{ "TSVADDX\0", 8 }),
-				"Unsupported address library format: " + path },
-			{ "other format version", support::AddressFileBytes({ { 1, 0x10 } }, 2), "Unsupported address library format: " + path },
-			{ "shorter than its header", good.substr(0, 12), "Unsupported address library format: " + path },
-			{ "fewer entries than counted", good.substr(0, good.size() - 1), "Unsupported address library format: " + path },
-			{ "ids out of order", support::AddressFileBytes({ { 2, 0x20 }, { 1, 0x10 } }), "Unsupported address library format: " + path },
-			{ "a repeated id", support::AddressFileBytes({ { 1, 0x10 }, { 1, 0x20 } }), "Unsupported address library format: " + path },
+			{ "missing", kAE, std::nullopt, "Failed to locate an appropriate address library with the path: " + aePath },
+			{ "missing dense", k17, std::nullopt, "Failed to locate an appropriate address library with the path: " + densePath },
+			{ "another format number", kAE, Patched(ae, 0, 3),
+				"Unsupported address library format: 3 in " + aePath + "; game 1.6.1170.0 reads format 2" },
+			{ "the SE format on 1.7", k17, Patched(sim::DeltaAddressBytes(1, { k17 }, three), 0, 1),
+				"Unsupported address library format: 1 in " + densePath + "; game 1.7.99.0 reads format 5" },
+			{ "the AE format on 1.5.97", kSE, sim::DeltaAddressBytes(2, { kSE }, three),
+				"Unsupported address library format: 2 in " + sePath + "; game 1.5.97.0 reads format 1" },
+			{ "another version", kAE, sim::DeltaAddressBytes(2, { { 1, 6, 353, 0 } }, three),
+				"Address library version mismatch: " + aePath + " is for 1.6.353.0, the game is 1.6.1170.0" },
+			{ "another dense version", k17, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, three),
+				"Address library version mismatch: " + densePath + " is for 1.7.104.0, the game is 1.7.99.0" },
+			{ "empty", kAE, std::string{}, corrupt(aePath, "the file ends inside its header") },
+			{ "cut in the header", kAE, Cut(ae, 0x26), corrupt(aePath, "the file ends inside its header") },
+			{ "cut in the entries", kAE, Cut(ae, ae.size() - 1), corrupt(aePath, "the file ends after 2 of 3 entries") },
+			{ "a count far above the bytes", kAE, Patched(ae, 0x28, 0x7FFFFFFF),
+				corrupt(aePath, "2147483647 entries counted in 6 bytes") },
+			{ "a count of 0xFFFFFFFF", kAE, Patched(ae, 0x28, 0xFFFFFFFF), corrupt(aePath, "-1 entries counted in 6 bytes") },
+			{ "a name cut by the end of the file", kAE, Cut(ae, 0x1E), corrupt(aePath, "a module name of 12 bytes") },
+			{ "a name longer than the file", kAE, Patched(ae, 0x14, 0x10000), corrupt(aePath, "a module name of 65536 bytes") },
+			{ "a pointer size of 0", kAE, Patched(ae, 0x24, 0), corrupt(aePath, "a pointer size of 0") },
+			{ "an id type of 8", kAE, Patched(Cut(ae, 0x2C), 0x28, 1) + "\x08", corrupt(aePath, "unhandled type 0x08 in entry 0") },
+			{ "bytes after the entries", kAE, ae + "\x11", corrupt(aePath, "1 bytes after the last entry") },
+			{ "a repeated id", kAE, sim::DeltaAddressBytes(2, { kAE }, std::vector<sim::AddressEntry>{ { 2, 0x20 }, { 2, 0x28 } }),
+				corrupt(aePath, "id 2 twice") },
+			{ "dense, cut in the header", k17, Cut(dense, 0x5F), corrupt(densePath, "the file ends inside its header") },
+			{ "dense, one byte short", k17, Cut(dense, dense.size() - 1), corrupt(densePath, "a table of 15 bytes for 4 offsets") },
+			{ "dense, one byte over", k17, dense + "x", corrupt(densePath, "a table of 17 bytes for 4 offsets") },
+			{ "dense, a huge count", k17, Patched(dense, 0x5C, 0x7FFFFFFF), corrupt(densePath, "a table of 16 bytes for 2147483647 offsets") },
+			{ "dense, a negative count", k17, Patched(dense, 0x5C, 0xFFFFFFFF), corrupt(densePath, "-1 offsets counted") },
+			{ "dense, 64-bit offsets", k17, Patched(dense, 0x58, 1), corrupt(densePath, "data format 1") },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
 			support::Sandbox sandbox;
 			if (c.bytes)
-				support::WriteFile(support::AddressFilePath(sandbox.GameDir(), kAE), *c.bytes);
-			const auto result = support::RunForked(sandbox, [] {
-				const support::FakeModule module{ "RelocationTest.exe", kAE };
+				WriteLibrary(sandbox.GameDir(), c.game, *c.bytes);
+			const auto game = c.game;
+			const auto result = support::RunForked(sandbox, [game] {
+				const support::FakeModule module{ "RelocationTest.exe", game };
 				(void)REL::IDDatabase::get();
 			});
 			EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp", c.message));
 		}
 	}
 
-	TEST_F(RelocationTest, AMissingEntryIsFatal)
+	TEST_F(RelocationTest, AnAbsentIdIsFatalInsideTheRangeAndInEveryFormat)
 	{
-		support::Sandbox sandbox;
-		support::WriteFile(support::AddressFilePath(sandbox.GameDir(), kAE), support::AddressFileBytes({ { 1, 0x10 }, { 3, 0x30 } }));
-		const auto result = support::RunForked(sandbox, [] {
-			const support::FakeModule module{ "RelocationTest.exe", kAE };
-			(void)REL::ID{ 3 }.address();
-			(void)REL::ID{ 2 }.address();
-		});
-		EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp", "Failed to find the id within the address library: 2"));
+		for (const auto& game : { kSE, kAE, k17 }) {
+			SCOPED_TRACE(game.Joined('.'));
+			support::Sandbox sandbox;
+			WriteLibrary(sandbox.GameDir(), game, sim::AddressBytes({ game }, std::vector<sim::AddressEntry>{ { 1, 0x10 }, { 3, 0x30 } }));
+			const auto result = support::RunForked(sandbox, [game] {
+				const support::FakeModule module{ "RelocationTest.exe", game };
+				(void)REL::ID{ 3 }.address();
+				(void)REL::ID{ 2 }.address();
+			});
+			EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp", "Failed to find the id within the address library: 2"));
+		}
+	}
+
+	// The game's own file for each runtime, read by the kit: every id it publishes is found at
+	// its offset, in whichever format the runtime ships.
+	TEST_F(RelocationTest, TheKitReadsEveryEntryTheGameWritesOnEveryRuntime)
+	{
+		for (const auto& runtime : sim::kRuntimes) {
+			SCOPED_TRACE(runtime.version.Joined('.'));
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				sim::GameOptions options;
+				options.version = runtime.version;
+				options.moduleName = "RelocationTest.exe";
+				::setenv("SKSE_RUNTIME", "RelocationTest.exe", 1);
+				auto& game = sim::Game::Boot(options);
+				const auto path = game.WriteAddressData(".");
+				if (path.filename() != runtime.addressFile)
+					std::_Exit(10);
+				const auto& database = REL::IDDatabase::get();
+				for (const auto& [id, offset] : game.AddressEntries()) {
+					if (database.offset(id) != offset || REL::ID{ id }.address() != game.ModuleBase() + offset)
+						std::_Exit(11);
+				}
+				std::fflush(stdout);
+			});
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		}
 	}
 
 	TEST_F(RelocationTest, AMissingModuleIsFatal)

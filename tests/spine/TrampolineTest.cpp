@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
@@ -29,14 +35,16 @@ namespace
 		void SetUp() override
 		{
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 			module = std::make_unique<support::FakeModule>("TrampolineTest.exe", kVersion);
 		}
 		void TearDown() override
 		{
+			if (_previousLogger)
+				spdlog::set_default_logger(std::exchange(_previousLogger, nullptr));
 			module.reset();
 			REL::Module::reset();
-			SKSE::detail::ResetHost();
+			SKSE::ResetHost();
 		}
 
 		// The real loader's services, with a branch pool of `poolSize` bytes or none.
@@ -46,7 +54,32 @@ namespace
 			SKSE::Init(host::GetLoadInterface());
 		}
 
+		// A module of 4 GB less a page, with a branch pool too small for any block, or none.
+		void UseHugeModule(bool offerPool)
+		{
+			module.reset();
+			REL::Module::reset();
+			module = std::make_unique<support::FakeModule>("HugeModule.exe", kVersion, 0xFFFF'F000);
+			UseHost(offerPool, 16);
+		}
+
+		// From now on the log's lines are kept for LogLines.
+		void CaptureLog()
+		{
+			_previousLogger = spdlog::default_logger();
+			_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+			_log->set_pattern("[%l] %v");
+			auto logger = std::make_shared<spdlog::logger>("trampoline test", _log);
+			logger->set_level(spdlog::level::info);
+			spdlog::set_default_logger(logger);
+		}
+		[[nodiscard]] std::vector<std::string> LogLines() { return _log->last_formatted(); }
+
 		std::unique_ptr<support::FakeModule> module;
+
+	private:
+		std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _log;
+		std::shared_ptr<spdlog::logger> _previousLogger;
 	};
 
 	TEST_F(TrampolineTest, WithoutABranchPoolTheBlockLiesBesideTheModule)
@@ -69,6 +102,55 @@ namespace
 		// Consecutive requests come out of the same pool, one after the other.
 		EXPECT_EQ(SKSE::GetTrampoline().base(), first + 100);
 		EXPECT_TRUE(WithinReach(*module, first, 300));
+	}
+
+	// The pool is shared by every plug-in, so one without room is ordinary: the block is then
+	// reserved beside the module, as when no pool is offered, and an info line says so.
+	struct PoolCase
+	{
+		const char* name;
+		std::size_t poolSize;
+		std::size_t before;  // taken from the pool first
+		std::size_t size;
+	};
+
+	TEST_F(TrampolineTest, ABranchPoolWithoutRoomFallsBackToSpaceBesideTheModule)
+	{
+		const PoolCase cases[] = {
+			{ "pool used up", 128, 100, 100 },
+			{ "pool exactly used up", 128, 128, 64 },
+			{ "pool too small for the block", 64, 0, 256 },
+			{ "pool of no bytes", 0, 0, 64 },
+		};
+		const std::string info = "[info] trampoline: the host's branch pool has no room for ";
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.name);
+			TearDown();
+			SetUp();
+			CaptureLog();
+			UseHost(true, c.poolSize);
+			std::uintptr_t pool = 0;
+			if (c.before) {
+				SKSE::AllocTrampoline(c.before);
+				pool = SKSE::GetTrampoline().base();
+				ASSERT_TRUE(LogLines().empty()) << LogLines().front();
+			}
+			SKSE::AllocTrampoline(c.size);
+			const auto& trampoline = SKSE::GetTrampoline();
+			EXPECT_EQ(trampoline.capacity(), c.size);
+			EXPECT_EQ(trampoline.free_size(), c.size);
+			EXPECT_TRUE(WithinReach(*module, trampoline.base(), c.size));
+			EXPECT_EQ(support::PageProtection(trampoline.base()), "rwxp");
+			if (pool) {
+				EXPECT_TRUE(trampoline.base() + c.size <= pool || trampoline.base() >= pool + c.poolSize)
+					<< "the block overlaps the pool";
+			}
+			// The block is usable: a slot can be taken from it.
+			EXPECT_NE(SKSE::GetTrampoline().allocate(14), nullptr);
+			const auto lines = LogLines();
+			ASSERT_EQ(lines.size(), 1u);
+			EXPECT_EQ(lines[0], info + std::to_string(c.size) + " bytes; reserving them beside the game module\n");
+		}
 	}
 
 	TEST_F(TrampolineTest, AllocationsAreHandedOutFrontToBack)
@@ -97,8 +179,11 @@ namespace
 		const FatalCase cases[] = {
 			{ "zero size", "SKSE/Trampoline.cpp", "cannot create a trampoline with a zero size",
 				[](TrampolineTest& t) { t.UseHost(false, 0); SKSE::AllocTrampoline(0); } },
-			{ "branch pool exhausted", "SKSE/Trampoline.cpp", "failed to create trampoline",
-				[](TrampolineTest& t) { t.UseHost(true, 128); SKSE::AllocTrampoline(100); SKSE::AllocTrampoline(100); } },
+			// A module of almost 4 GB leaves no address within 2 GB of all of it.
+			{ "no room within reach, no pool", "SKSE/Trampoline.cpp", "failed to create trampoline",
+				[](TrampolineTest& t) { t.UseHugeModule(false); SKSE::AllocTrampoline(8192); } },
+			{ "no room within reach, pool full", "SKSE/Trampoline.cpp", "failed to create trampoline",
+				[](TrampolineTest& t) { t.UseHugeModule(true); SKSE::AllocTrampoline(8192); } },
 			{ "block full", "SKSE/Trampoline.cpp", "Failed to handle allocation request",
 				[](TrampolineTest& t) {
 					t.UseHost(false, 0);

@@ -33,7 +33,7 @@
 #include "sim/Game.h"
 #include "sim/Skeleton.h"
 #include "sim/World.h"
-#include "support/Child.h"
+#include "support/GameTest.h"
 
 // The host's counter, which the kit finds among the program's symbols: the game's clock.
 extern "C"
@@ -52,8 +52,6 @@ extern "C"
 
 namespace
 {
-	constexpr REL::GameVersion kRuntime{ 1, 6, 1170, 0 };
-
 	// The fixed rules. A neck hit meets two of them (Continue), a hand hit only the last; the
 	// pelvis none. No multiplier is 1, so a hit scaled twice or not at all shows.
 	constexpr const char* kRules =
@@ -113,41 +111,23 @@ namespace
 		}
 	};
 
-	class Stress : public ::testing::Test
+	class Stress : public support::GameTest
 	{
 	protected:
-		void SetUp() override
+		[[nodiscard]] support::GameSetup Setup() const override
 		{
-			_dir = std::make_unique<support::TempDir>();
-			_cwd = std::make_unique<support::ScopedCurrentPath>(_dir->path());
-			sim::GameOptions options;
-			options.version = kRuntime;
-			_game = &sim::Game::Boot(options);
-			_game->WriteAddressData(_dir->path());
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			SKSE::detail::ResetHost();
-
-			Settings::Reset();
-			Settings::ErrorSink sink;
-			Settings::Parse(kRules, sink);
-			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
-			ASSERT_EQ(Settings::LocationRules.size(), 4u);
-			Tarsivel::PrepareFloatingText(kRuntime);
-			Tarsivel::PerformanceFrequency = _game->ClockFrequency();
-			Hooks::ResetPendingHits();
-			(void)sim::OpenMenu(sim::kWidgetMenu);
+			support::GameSetup setup;
+			setup.ini = kRules;
+			setup.clock = true;
+			setup.floatingText = true;
+			return setup;
 		}
 
-		void TearDown() override
+		void SetUp() override
 		{
-			Settings::Reset();
-			Hooks::ResetPendingHits();
-			sim::Game::Shutdown();
-			REL::Module::reset();
-			REL::IDDatabase::reset();
-			_cwd.reset();
-			_dir.reset();
+			GameTest::SetUp();
+			ASSERT_EQ(Settings::LocationRules.size(), 4u);
+			(void)sim::OpenMenu(sim::kWidgetMenu);
 		}
 
 		RE::Actor* Place(const std::string& name, RE::NiPoint3 position)
@@ -193,16 +173,13 @@ namespace
 							shot.hitPositionSet = true;
 							shot.hitPosition = { point.x, point.y, point.z + 1.0F };
 						}
-						arrow.strike = _game->StrikeWith(shot);
+						arrow.strike = Game().StrikeWith(shot);
 						_arrows[static_cast<std::size_t>(w)][static_cast<std::size_t>(r)].push_back(arrow);
 					}
 				}
 			}
 		}
 
-		std::unique_ptr<support::TempDir> _dir;
-		std::unique_ptr<support::ScopedCurrentPath> _cwd;
-		sim::Game* _game{ nullptr };
 		std::vector<RE::Actor*> _targets;
 		std::vector<std::vector<std::vector<Arrow>>> _arrows;
 	};
@@ -219,18 +196,18 @@ namespace
 	TEST_F(Stress, WorkersFireAndProcessHitsAtOnce)
 	{
 		BuildArrows();
-		ASSERT_TRUE(Hooks::Install(kRuntime));
+		ASSERT_TRUE(Hooks::Install(Runtime()));
 		stress::WatchWidget();
 
-		const auto damage = reinterpret_cast<DamageFunction>(_game->FunctionEntry(sim::Site::kDamage));
-		const auto projectile = reinterpret_cast<ProjectileFunction>(_game->FunctionEntry(sim::Site::kProjectileImpact));
-		const auto process = reinterpret_cast<HitFunction>(_game->FunctionEntry(sim::Site::kHitData));
+		const auto damage = reinterpret_cast<DamageFunction>(Game().FunctionEntry(sim::Site::kDamage));
+		const auto projectile = reinterpret_cast<ProjectileFunction>(Game().FunctionEntry(sim::Site::kProjectileImpact));
+		const auto process = reinterpret_cast<HitFunction>(Game().FunctionEntry(sim::Site::kHitData));
 		std::uint64_t context = 0;
 
 		// Rounds end together; then the clock moves 40 ms, so a decoy's entry expires three
 		// rounds after its impact, while an arrow's hit always comes in its own round.
-		const std::int64_t roundTicks = _game->ClockFrequency() / 25;
-		std::barrier rounds(kWorkers, [&]() noexcept { _game->AdvanceClock(roundTicks); });
+		const std::int64_t roundTicks = Game().ClockFrequency() / 25;
+		std::barrier rounds(kWorkers, [&]() noexcept { Game().AdvanceClock(roundTicks); });
 
 		std::vector<Findings> findings(kWorkers);
 		std::vector<std::thread> workers;
@@ -244,7 +221,7 @@ namespace
 						projectile(arrow.strike.projectile);
 					}
 					for (auto it = round.rbegin(); it != round.rend(); ++it) {
-						const auto now = _game->Clock();
+						const auto now = Game().Clock();
 						process(&context, it->strike.hit);
 						if (it->strike.hit->totalDamage != it->Expected())
 							mine.Note(mine.wrongDamage, std::string(it->part->node) + (it->decoy ? " (decoy)" : "") +
@@ -286,7 +263,7 @@ namespace
 
 		// Only decoys' entries were left, and the next hit-data call after they expired took
 		// them all: nothing was lost in the queue nor left behind.
-		_game->AdvanceClock(_game->ClockFrequency());
+		Game().AdvanceClock(Game().ClockFrequency());
 		const auto& spare = _arrows.front().front().front();
 		process(&context, spare.strike.hit);
 		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
@@ -305,7 +282,7 @@ namespace
 		EXPECT_EQ(seenTexts, expectedTexts);
 		EXPECT_EQ(stress::WidgetInvokes(), sim::Invocations().size());
 		EXPECT_EQ(stress::WidgetOverlaps(), 0u);
-		EXPECT_EQ(_game->DamageSiteMismatch(), 0u) << sim::MismatchText(_game->DamageSiteMismatch());
+		EXPECT_EQ(Game().DamageSiteMismatch(), 0u) << sim::MismatchText(Game().DamageSiteMismatch());
 	}
 
 	// The watch itself: two threads that use the movie without a lock are seen.

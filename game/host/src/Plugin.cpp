@@ -1,24 +1,94 @@
-// dlopen of a plug-in library and look-up of its entry points.
+// dlopen of a plug-in library, and the version-record rules of the newer loaders.
 #include "host/Plugin.h"
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <system_error>
 
 #include <fmt/format.h>
 
 namespace host
 {
-	LoadedPlugin OpenPlugin(const std::filesystem::path& path)
+	namespace
+	{
+		using Data = SKSE::PluginVersionData;
+		constexpr std::uint32_t kKnownIndependence = Data::kAddressLibraryPostAE | Data::kSignatures | Data::kStructsPost629;
+		constexpr REL::GameVersion kRuntime1629{ 1, 6, 629, 0 };
+
+		bool Lists(const Data& data, std::uint32_t packed)
+		{
+			const auto* end = std::find(std::begin(data.compatibleVersions), std::end(data.compatibleVersions), 0U);
+			return std::find(std::begin(data.compatibleVersions), end, packed) != end;
+		}
+	}
+
+	LoaderEra EraOf(const REL::GameVersion& runtime) noexcept
+	{
+		if (runtime.minor >= 7)
+			return LoaderEra::kVersionDataV5;
+		return runtime.minor == 6 ? LoaderEra::kVersionData : LoaderEra::kQueryAndLoad;
+	}
+
+	std::uint32_t ScriptExtenderVersion(LoaderEra era) noexcept
+	{
+		switch (era) {
+		case LoaderEra::kQueryAndLoad:
+			return REL::GameVersion{ 2, 0, 20, 0 }.Pack();
+		case LoaderEra::kVersionData:
+			return REL::GameVersion{ 2, 2, 6, 0 }.Pack();
+		case LoaderEra::kVersionDataV5:
+			return REL::GameVersion{ 2, 3, 1, 0 }.Pack();
+		}
+		return 0;
+	}
+
+	LoadedPlugin OpenPlugin(const std::filesystem::path& path, bool needsQuery)
 	{
 		void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 		if (!library) {
 			const char* reason = ::dlerror();
 			return { std::nullopt, fmt::format("cannot load {}: {}", path.string(), reason ? reason : "unknown error") };
 		}
-		Plugin plugin{ library,
-			reinterpret_cast<SKSE::QueryFunction>(::dlsym(library, SKSE::kQueryFunctionName)),
-			reinterpret_cast<SKSE::LoadFunction>(::dlsym(library, SKSE::kLoadFunctionName)) };
-		if (!plugin.query || !plugin.load)
-			return { std::nullopt, fmt::format("{} does not export {} and {}", path.string(), SKSE::kQueryFunctionName, SKSE::kLoadFunctionName) };
+		Plugin plugin{ library, nullptr, reinterpret_cast<SKSE::LoadFunction>(::dlsym(library, SKSE::kLoadFunctionName)) };
+		if (needsQuery)
+			plugin.query = reinterpret_cast<SKSE::QueryFunction>(::dlsym(library, SKSE::kQueryFunctionName));
+		if (!plugin.load || (needsQuery && !plugin.query))
+			return { std::nullopt, fmt::format("{} does not appear to be an SKSE plugin", path.filename().string()) };
 		return { plugin, {} };
+	}
+
+	std::string CheckVersionData(const Data& data, LoaderEra era, const HostFacts& facts)
+	{
+		const auto runtime = facts.runtime.Pack();
+		const bool addressLibrary = (data.versionIndependence & Data::kAddressLibraryPostAE) != 0;
+		const bool signatures = (data.versionIndependence & Data::kSignatures) != 0;
+		if (data.dataVersion == 0)
+			return "disabled, bad version data";
+		if (data.pluginName[0] == '\0')
+			return "disabled, no name specified";
+		if ((data.versionIndependence & ~kKnownIndependence) != 0)
+			return "disabled, unsupported version independence method";
+		if (addressLibrary) {
+			const auto& v = facts.runtime;
+			const auto file = facts.gameDir / "Data" / "SKSE" / "Plugins" /
+			                  fmt::format("versionlib-{}-{}-{}-0.bin", v.major, v.minor, v.build);
+			std::error_code error;
+			if (!std::filesystem::exists(file, error))
+				return "disabled, address library needs to be updated";
+		}
+		if (facts.runtime >= kRuntime1629 && (addressLibrary || signatures) &&
+			(data.versionIndependence & Data::kStructsPost629) == 0 && (data.versionIndependenceEx & Data::kNoStructUse) == 0)
+			return "disabled, only compatible with versions earlier than 1.6.629";
+		if (!addressLibrary && !signatures && !Lists(data, runtime))
+			return "disabled, incompatible with current version of the game";
+		if (data.seVersionRequired > facts.skseVersion)
+			return "disabled, requires newer script extender";
+		// The dense table of 1.7.x is read differently: a plug-in must say it knows it. On Windows
+		// a link time after the cut-off also passes; an ELF file carries no link time.
+		if (era == LoaderEra::kVersionDataV5 && addressLibrary && (data.versionIndependenceEx & Data::kAddressLibraryV5) == 0 &&
+			!Lists(data, runtime))
+			return "must be recompiled for new address library";
+		return {};
 	}
 }

@@ -1,14 +1,17 @@
-// The loader's sequence: Documents, game folder, game boot, plug-in query and load, messages.
+// The loader's sequence: Documents, game folder, game boot, the plug-in loaded as the runtime's
+// script extender loads it, messages.
 #include "host/Run.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "host/Game.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
+#include "sim/AddressData.h"
 
 namespace host
 {
@@ -40,6 +43,16 @@ namespace host
 		{
 			const auto plugins = gameDir / "Data" / "SKSE" / "Plugins";
 			std::error_code error;
+			// Named in words: a copy would say "Invalid argument" of a folder and wait forever on a pipe.
+			const auto type = fs::status(file, error).type();
+			if (type != fs::file_type::regular) {
+				err << "tarsivel-sim: cannot install " << file.string() << ": "
+					<< (type == fs::file_type::not_found ? "it does not exist"
+						: type == fs::file_type::directory ? "it is a folder"
+						: error                             ? "it cannot be read (" + error.message() + ")"
+						                                    : "it is not a plain file") << '\n';
+				return false;
+			}
 			fs::create_directories(plugins, error);
 			if (!error)
 				fs::copy_file(file, plugins / name, fs::copy_options::overwrite_existing, error);
@@ -48,6 +61,90 @@ namespace host
 				return false;
 			}
 			return true;
+		}
+	}
+
+	namespace
+	{
+		// Whether the plug-in's load ran, and what it answered; when it did not, the exit code.
+		struct LoadOutcome
+		{
+			bool called{ false };
+			bool result{ false };
+			int exitCode{ kExitOk };
+		};
+
+		// A fatal report in the plug-in ends the process at once, without flushing: what the
+		// loader has written must be out before each call into the plug-in.
+		void FlushBeforePlugin(std::ostream& out, std::ostream& err)
+		{
+			out.flush();
+			err.flush();
+		}
+
+		// The 1.5.97 loader: the library is loaded first, then asked.
+		LoadOutcome QueryAndLoad(const fs::path& path, const ServiceOptions& services, std::ostream& out, std::ostream& err)
+		{
+			const auto loaded = OpenPlugin(path, true);
+			if (!loaded.plugin) {
+				err << "tarsivel-sim: " << loaded.error << '\n';
+				return { false, false, kExitSetup };
+			}
+			InitServices(services);
+
+			SKSE::PluginInfo info{ SKSE::PluginInfo::kVersion, 0, nullptr, 0, 0 };
+			FlushBeforePlugin(out, err);
+			if (!loaded.plugin->query(GetQueryInterface(), &info)) {
+				out << "[host] query: refused\n";
+				out.flush();
+				return { false, false, kExitOk };
+			}
+			if (!info.name) {
+				out << "[host] query: disabled, no name specified\n";
+				out.flush();
+				return { false, false, kExitOk };
+			}
+			out << "[host] query: accepted " << info.name << " version " << info.version << '\n';
+			FlushBeforePlugin(out, err);
+			const bool result = loaded.plugin->load(GetLoadInterface());
+			out << "[host] load: " << (result ? "true" : "false") << '\n';
+			return { true, result, kExitOk };
+		}
+
+		// The 1.6.x and 1.7.x loaders: the version record decides before the library is loaded.
+		LoadOutcome LoadByVersionData(const fs::path& path, LoaderEra era, const ServiceOptions& services, const fs::path& gameDir,
+			std::ostream& out, std::ostream& err)
+		{
+			const auto name = path.filename().string();
+			const auto read = ReadVersionData(path);
+			if (!read.readable) {
+				err << "tarsivel-sim: " << read.error << '\n';
+				return { false, false, kExitSetup };
+			}
+			const auto refuse = [&](const std::string& why) {
+				out << "[host] " << name << ": " << why << '\n';
+				out.flush();
+				return LoadOutcome{ false, false, kExitOk };
+			};
+			if (!read.data)
+				return refuse("no version data");
+			if (const auto why = CheckVersionData(*read.data, era, { services.runtime, services.skseVersion, gameDir }); !why.empty())
+				return refuse(why);
+
+			const auto& data = *read.data;
+			const std::string pluginName{ data.pluginName, ::strnlen(data.pluginName, sizeof(data.pluginName)) };
+			out << "[host] version data: accepted " << pluginName << " version "
+				<< REL::GameVersion::Unpack(data.pluginVersion).Joined('.') << '\n';
+			const auto loaded = OpenPlugin(path, false);
+			if (!loaded.plugin) {
+				err << "tarsivel-sim: " << loaded.error << '\n';
+				return { false, false, kExitSetup };
+			}
+			InitServices(services);
+			FlushBeforePlugin(out, err);
+			const bool result = loaded.plugin->load(GetLoadInterface());
+			out << "[host] load: " << (result ? "true" : "false") << '\n';
+			return { true, result, kExitOk };
 		}
 	}
 
@@ -68,7 +165,7 @@ namespace host
 			err << "tarsivel-sim: cannot boot the game: " << game.error << '\n';
 			return kExitSetup;
 		}
-		const auto addressFile = "version-" + options.runtime.Joined('-') + ".bin";
+		const auto addressFile = sim::AddressFileName(options.runtime);
 		if (options.writeAddressData && options.addressData &&
 			!InstallPluginFile(*options.addressData, *gameDir, addressFile, err))
 			return kExitSetup;
@@ -77,8 +174,9 @@ namespace host
 			std::error_code ignored;
 			fs::remove(*gameDir / "Data" / "SKSE" / "Plugins" / addressFile, ignored);
 		}
-		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners,
-			options.offerBranchPool, options.branchPoolSize, game.module->base, game.module->size };
+		const auto era = EraOf(options.runtime);
+		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners, options.offerBranchPool,
+			options.branchPoolSize, game.module->base, game.module->size, ScriptExtenderVersion(era) };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';
 		if (hooks.booted && !hooks.booted())
 			return kExitSetup;
@@ -91,32 +189,23 @@ namespace host
 			return kExitSetup;
 		}
 
-		const auto loaded = OpenPlugin(pluginPath);
-		if (!loaded.plugin) {
-			err << "tarsivel-sim: " << loaded.error << '\n';
-			return kExitSetup;
-		}
-		InitServices(services);
-
-		SKSE::PluginInfo info{ SKSE::PluginInfo::kVersion, nullptr, 0 };
-		const bool accepted = loaded.plugin->query(GetQueryInterface(), &info);
-		if (!accepted) {
-			out << "[host] query: refused\n";
-			out.flush();
-			return kExitOk;
-		}
-		out << "[host] query: accepted " << (info.name ? info.name : "(unnamed)") << " version " << info.version << '\n';
-
-		const bool installed = loaded.plugin->load(GetLoadInterface());
-		out << "[host] load: " << (installed ? "true" : "false") << '\n';
+		const auto flush = [&] { FlushBeforePlugin(out, err); };
+		flush();
+		const auto installed = era == LoaderEra::kQueryAndLoad ?
+			QueryAndLoad(pluginPath, services, out, err) :
+			LoadByVersionData(pluginPath, era, services, *gameDir, out, err);
+		if (!installed.called)
+			return installed.exitCode;
 
 		for (const auto type : options.messages) {
+			flush();
 			Dispatch(type);
 			out << "[host] message " << type << " delivered to " << ListenerCount() << " listener(s)\n";
 		}
+		flush();
 		Dispatch(SKSE::MessagingInterface::kDataLoaded);
 		out << "[host] message " << SKSE::MessagingInterface::kDataLoaded << " delivered to " << ListenerCount() << " listener(s)\n";
 		out.flush();
-		return hooks.ready ? hooks.ready(installed) : kExitOk;
+		return hooks.ready ? hooks.ready(installed.result) : kExitOk;
 	}
 }

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "SKSE/detail/OS.h"
+#include "SKSE/Trampoline.h"
 
 namespace host
 {
 	namespace
 	{
+		// Handle 0 is the script extender itself; the one plug-in comes next.
 		constexpr SKSE::PluginHandle kPluginHandle = 1;
-		constexpr std::uint32_t kHostVersion = REL::GameVersion{ 2, 2, 6, 0 }.Pack();
 
 		struct Listener
 		{
@@ -31,8 +31,7 @@ namespace host
 		struct State
 		{
 			ServiceOptions options;
-			SKSE::QueryInterface query{};
-			SKSE::LoadInterface load{};
+			SKSE::SKSEInterface skse{};
 			SKSE::MessagingInterface messaging{};
 			SKSE::TrampolineInterface trampoline{};
 			std::vector<Listener> listeners;
@@ -48,7 +47,8 @@ namespace host
 		bool RegisterListener(SKSE::PluginHandle plugin, const char* sender, SKSE::MessagingInterface::EventCallback callback)
 		{
 			auto& host = Host();
-			if (host.options.refuseListeners || !callback)
+			// Refused for a handle the host never gave out and for a missing handler.
+			if (host.options.refuseListeners || plugin != kPluginHandle || !callback)
 				return false;
 			host.listeners.push_back({ plugin, sender ? sender : "", callback });
 			return true;
@@ -60,7 +60,7 @@ namespace host
 			if (!pool.data && pool.size > 0) {
 				const auto& options = Host().options;
 				pool.data = static_cast<std::byte*>(
-					SKSE::detail::os::AllocateNear(options.moduleBase, options.moduleSize, pool.size));
+					SKSE::AllocateNear(options.moduleBase, options.moduleSize, pool.size));
 				if (!pool.data)
 					pool.size = 0;
 			}
@@ -79,13 +79,25 @@ namespace host
 				return &host.messaging;
 			case SKSE::InterfaceID::kTrampoline:
 				return host.options.offerBranchPool ? &host.trampoline : nullptr;
+			default:
+				// Scaleform, Papyrus and the rest are not simulated.
+				return nullptr;
 			}
-			return nullptr;
 		}
 
 		SKSE::PluginHandle GetPluginHandle()
 		{
 			return kPluginHandle;
+		}
+
+		std::uint32_t GetReleaseIndex()
+		{
+			return 0;  // not simulated
+		}
+
+		const SKSE::PluginInfo* GetPluginInfo(const char*)
+		{
+			return nullptr;  // no other plug-in is loaded
 		}
 	}
 
@@ -93,19 +105,19 @@ namespace host
 	{
 		auto& host = Host();
 		host.options = options;
-		const auto runtime = options.runtime.Pack();
+		// The editor reports no runtime version.
+		const auto runtime = options.editor ? 0 : options.runtime.Pack();
 		const std::uint32_t editor = options.editor ? 1 : 0;
-		host.query = { kHostVersion, runtime, editor };
-		host.load = { kHostVersion, runtime, editor, &QueryInterface, &GetPluginHandle };
-		host.messaging = { 1, &RegisterListener };
-		host.trampoline = { 1, &AllocateFromBranchPool };
+		host.skse = { options.skseVersion, runtime, 0, editor, &QueryInterface, &GetPluginHandle, &GetReleaseIndex, &GetPluginInfo };
+		host.messaging = { SKSE::MessagingInterface::kVersion, 0, &RegisterListener, nullptr, nullptr };
+		host.trampoline = { SKSE::TrampolineInterface::kVersion, 0, &AllocateFromBranchPool, nullptr };
 		host.listeners.clear();
 		host.pool = { nullptr, options.branchPoolSize, 0 };
 	}
 
-	const SKSE::QueryInterface* GetQueryInterface() noexcept { return &Host().query; }
+	const SKSE::SKSEInterface* GetQueryInterface() noexcept { return &Host().skse; }
 
-	const SKSE::LoadInterface* GetLoadInterface() noexcept { return &Host().load; }
+	const SKSE::SKSEInterface* GetLoadInterface() noexcept { return &Host().skse; }
 
 	void Dispatch(std::uint32_t type)
 	{

@@ -1,9 +1,12 @@
 // The INI check: the plug-in's parser with no limit on the errors it collects.
 #include "scenario/Check.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fmt/format.h>
 
-#include "SettingsIni.h"
+#include "Settings.h"
 
 namespace scenario
 {
@@ -13,10 +16,16 @@ namespace scenario
 		Settings::Reset();
 		Settings::ErrorSink sink;
 		Settings::Parse(text, sink);
-		check.errors = std::move(sink.errors);
+		// The game reads up to a NUL byte and warns; anything after it is lost without a word.
+		if (const auto nul = Settings::NulByteLine(text); nul > 0)
+			check.errors.push_back(Settings::ConfigError{ Settings::ErrorKind::NulByte,
+				"a NUL byte: the game reads the file only up to here and ignores the rest", {}, {}, nul });
+		check.errors.insert(check.errors.end(), std::make_move_iterator(sink.errors.begin()),
+			std::make_move_iterator(sink.errors.end()));
+		const auto lines = Settings::IndexIniLines(text);
 		for (const auto& rule : Settings::LocationRules) {
 			check.rules.push_back(rule.name);
-			check.ruleLines[rule.name] = Settings::detail::FindLine(text, rule.name, {}, 0);
+			check.ruleLines[rule.name] = Settings::LineOf(lines, rule.name);
 		}
 		return check;
 	}
@@ -45,8 +54,11 @@ namespace scenario
 			out << fmt::format("{}: no errors; {} location rule{}{}{}\n", path.string(), check.rules.size(),
 				check.rules.size() == 1 ? "" : "s", check.rules.empty() ? "" : ", tried in this order: ", rules);
 		} else {
-			out << fmt::format("{} error{}; the game would stop at start-up at the first of them.\n", check.errors.size(),
-				check.errors.size() == 1 ? "" : "s");
+			const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),
+				[](const Settings::ConfigError& error) { return error.kind != Settings::ErrorKind::NulByte; });
+			out << fmt::format("{} error{}; {}.\n", check.errors.size(), check.errors.size() == 1 ? "" : "s",
+				fatal > 0 ? "the game would stop at start-up at the first of them"
+				          : "the game would start, but without what follows the NUL byte");
 		}
 	}
 }

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "Settings.h"
 #include "host/Run.h"
 #include "scenario/Check.h"
 #include "scenario/Picture.h"
@@ -27,7 +28,6 @@ namespace scenario
 		constexpr std::size_t kPictureArrows = 200;
 
 		using detail::PlayInGame;
-		using detail::ReadText;
 		using detail::Session;
 		using detail::Shown;
 
@@ -102,6 +102,16 @@ namespace scenario
 			return parsed;
 		}
 
+		// An INI the game could not read is named in words before the game is prepared.
+		bool IniReadable(const fs::path& ini, std::ostream& err)
+		{
+			const auto read = Settings::ReadFileText(ini);
+			if (read.problem.empty())
+				return true;
+			err << "tarsivel-sim: the INI " << Shown(ini) << ' ' << read.problem << '\n';
+			return false;
+		}
+
 		int RunScenario(const Arguments& args, const fs::path& program, std::ostream& out, std::ostream& err)
 		{
 			if (args.positional.size() > 1) {
@@ -120,6 +130,8 @@ namespace scenario
 			scenario.path = Shown(path);
 			const auto ini = args.ini ? *args.ini : scenario.ini ? *scenario.ini : DataDir() / "Tarsivel.ini";
 			const auto seed = args.seed ? *args.seed : scenario.seed.value_or(kDefaultSeed);
+			if (!IniReadable(ini, err))
+				return kExitBadInput;
 			return PlayInGame(scenario, Session{ fs::absolute(ini), seed, args.loader, true }, program, err, [&](Report& report) -> int {
 				if (args.json)
 					WriteJson(out, report);
@@ -137,12 +149,12 @@ namespace scenario
 				return host::kExitUsage;
 			}
 			const fs::path path{ args.positional[0] };
-			const auto text = ReadText(path);
-			if (!text) {
-				err << "tarsivel-sim: cannot read " << path.string() << '\n';
+			const auto read = Settings::ReadFileText(path);
+			if (!read.problem.empty()) {
+				err << "tarsivel-sim: " << path.string() << ' ' << read.problem << '\n';
 				return kExitBadInput;
 			}
-			const auto check = CheckIni(*text);
+			const auto check = CheckIni(read.bytes);
 			WriteCheck(out, path, check);
 			return check.errors.empty() ? 0 : kExitIniErrors;
 		}
@@ -156,6 +168,8 @@ namespace scenario
 			const auto output = fs::absolute(args.output.value_or("Tarsivel.svg"));
 			const auto outputName = Shown(output);
 			const auto ini = fs::absolute(args.ini.value_or(DataDir() / "Tarsivel.ini"));
+			if (!IniReadable(ini, err))
+				return kExitBadInput;
 			auto scenario = PictureScenario(args.arrows);
 			scenario.path = "(the picture's shots)";
 			// The picture needs only the damage of each arrow.

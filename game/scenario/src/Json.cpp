@@ -20,6 +20,35 @@ namespace scenario
 		// Null for "none", so that scripts test one thing.
 		Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
 
+		Json EntryJson(const PendingEntry& entry)
+		{
+			return { { "shot", entry.shot ? Json(entry.shot) : Json() }, { "multiplier", Real(entry.multiplier) } };
+		}
+
+		Json EntriesJson(const std::vector<PendingEntry>& entries)
+		{
+			auto list = Json::array();
+			for (const auto& entry : entries)
+				list.push_back(EntryJson(entry));
+			return list;
+		}
+
+		// What the impact handed over to the game's hit, and what the hit took and purged.
+		void PendingJson(const ShotReport& r, Json& shot)
+		{
+			Json pending;
+			if (r.pending == Pending::kQueued)
+				pending = { { "queued", true }, { "multiplier", Real(r.pendingMultiplier) }, { "place", r.pendingPlace },
+					{ "dropped", EntriesJson(r.dropped) } };
+			else if (r.pending == Pending::kNoShooter)
+				pending = { { "queued", false }, { "multiplier", Real(r.pendingMultiplier) }, { "reason", "no shooter actor" } };
+			shot["pending"] = pending;
+			shot["hitTook"] = r.hitTook ? EntryJson(r.took) : Json();
+			shot["expired"] = EntriesJson(r.expired);
+			shot["strikeTime"] = Real(r.strikeTime);
+			shot["hitTime"] = Real(r.hitTime);
+		}
+
 		Json ShotJson(const ShotReport& r)
 		{
 			Json shot;
@@ -29,7 +58,9 @@ namespace scenario
 			shot["target"] = r.target;
 			shot["weapon"] = TextOrNull(r.weapon);
 			shot["ammo"] = TextOrNull(r.ammo);
+			shot["volley"] = r.volley ? Json(r.volley) : Json();
 			shot["point"] = Vector(r.point);
+			shot["hitPoint"] = Vector(r.hitPoint);
 			shot["reportedNode"] = TextOrNull(r.reportedNode);
 			shot["time"] = Real(r.time);
 			shot["distance"] = Real(r.distance);
@@ -38,6 +69,11 @@ namespace scenario
 			shot["ignored"] = TextOrNull(r.ignored);
 			shot["node"] = TextOrNull(r.node);
 			shot["rules"] = r.rules;
+			auto& multipliers = shot["ruleMultipliers"] = Json::array();
+			for (const auto multiplier : r.ruleMultipliers)
+				multipliers.push_back(Real(multiplier));
+			shot["impactCleared"] = TextOrNull(r.impactCleared);
+			PendingJson(r, shot);
 			shot["damage"] = { { "before", Real(r.damageBefore) }, { "after", Real(r.damageAfter) },
 				{ "multiplier", r.damageBefore != 0.0F ? Real(r.damageAfter / r.damageBefore) : Json() } };
 			shot["health"] = { { "before", Real(r.healthBefore) }, { "after", Real(r.healthAfter) } };
@@ -81,6 +117,9 @@ namespace scenario
 		auto& shots = json["shots"] = Json::array();
 		for (const auto& shot : report.shots)
 			shots.push_back(ShotJson(shot));
-		out << json.dump(2) << '\n';
+		json["leftPending"] = EntriesJson(report.leftPending);
+		// The game's texts are bytes from the INI, not always UTF-8: a bad sequence becomes
+		// U+FFFD, so the output stays valid JSON.
+		out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 	}
 }

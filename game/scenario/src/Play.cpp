@@ -1,7 +1,10 @@
-// Playing the shots: each becomes one arrow of the game's (sim::Game::FireArrow), and what the
-// game's recorders and the plug-in's debug output gained during it becomes its report.
+// Playing the shots: the scenario's steps in turn. Each arrow strikes through the game's own
+// code (sim::Game::StrikeWith) and later has its hit processed (ProcessHit); waits move the
+// game's clock. What the game's recorders and the plug-in's debug output gained during each
+// step becomes the report of its arrow.
 #include "scenario/Play.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -12,35 +15,27 @@
 
 namespace scenario
 {
+	std::vector<Step> StepsOneByOne(std::size_t shots)
+	{
+		std::vector<Step> steps;
+		for (std::size_t i = 0; i < shots; ++i) {
+			if (i > 0)
+				steps.push_back({ Step::Kind::kWait, 0, kSecondsBetweenShots });
+			steps.push_back({ Step::Kind::kStrike, i, 0.0F });
+			steps.push_back({ Step::Kind::kHit, i, 0.0F });
+			steps.push_back({ Step::Kind::kShowHud, 0, 0.0F });
+		}
+		return steps;
+	}
+
 	namespace
 	{
-		constexpr std::string_view kNodeLine = "Tarsivel: node ";
-		constexpr std::string_view kRuleLine = "Tarsivel: rule ";
+		constexpr std::string_view kTraceLine = "Tarsivel: ";
 		constexpr std::string_view kWidgetCall = "_root.widget.PopupText";
 
 		RE::NiPoint3 Point(const Vec3& v) { return { v[0], v[1], v[2] }; }
 		Vec3 FromPoint(const RE::NiPoint3& p) { return { p.x, p.y, p.z }; }
 		float Length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-		// How long each record of the game was before the shot.
-		struct Marks
-		{
-			std::size_t invocations, notifications, dropped, console, sounds, silent, casts, awards;
-		};
-
-		Marks Mark()
-		{
-			return { sim::Invocations().size(), sim::Notifications().size(), sim::DroppedNotifications(),
-				sim::ConsoleLines().size(), sim::PlayedSounds().size(), sim::UnplayableSounds().size(), sim::Casts().size(),
-				sim::ExperienceAwards().size() };
-		}
-
-		template <class T>
-		std::vector<T> Since(std::vector<T> all, std::size_t mark)
-		{
-			all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())));
-			return all;
-		}
 
 		struct EffectState
 		{
@@ -108,33 +103,121 @@ namespace scenario
 			r.time = shot.time ? *shot.time : speed > 0.0F ? r.distance / speed : 0.0F;
 		}
 
-		void Collect(const Marks& marks, const World& world, ShotReport& r)
+		// Appends what the game recorded since `mark` to the arrow's report.
+		void Collect(const sim::RecordMark& mark, const World& world, ShotReport& r)
 		{
-			for (const auto& cast : Since(sim::Casts(), marks.casts))
+			auto records = sim::RecordsSince(mark);
+			for (const auto& cast : records.casts)
 				r.casts.push_back(CastRecord{ NameIn<const RE::TESForm*>(world.editorIDs, RE::AsForm(cast.spell)),
 					cast.spell ? cast.spell->GetFullName() : "", NameIn<const RE::TESObjectREFR*>(world.ids, RE::AsReference(cast.caster)),
 					NameIn<const RE::TESObjectREFR*>(world.ids, cast.target) });
-			for (const auto& call : Since(sim::Invocations(), marks.invocations))
+			for (const auto& call : records.invocations)
 				DecodeWidgetCall(call, r.floating);
-			for (const auto& note : Since(sim::Notifications(), marks.notifications))
-				r.hud.push_back(HudLine{ note.text, note.dropIfQueued });
-			r.hudDropped = sim::DroppedNotifications() - marks.dropped;
-			r.console = Since(sim::ConsoleLines(), marks.console);
-			r.sounds = Since(sim::PlayedSounds(), marks.sounds);
-			r.silentSounds = Since(sim::UnplayableSounds(), marks.silent);
-			for (const auto& award : Since(sim::ExperienceAwards(), marks.awards))
+			for (auto& note : records.notifications)
+				r.hud.push_back(HudLine{ std::move(note.text), note.dropIfQueued });
+			r.hudDropped += records.dropped;
+			const auto append = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+				to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+			};
+			append(r.console, records.console);
+			append(r.sounds, records.sounds);
+			append(r.silentSounds, records.unplayable);
+			for (const auto& award : records.awards)
 				r.experience.push_back(Award{ SkillName(award.skill), award.amount });
 		}
 
-		void ReadDebugOutput(ShotReport& r)
+		// "x2.5" -> 2.5; the plug-in writes the shortest text that reads back as its float.
+		bool ReadMultiplier(std::string_view text, float& out)
+		{
+			if (!text.starts_with('x'))
+				return false;
+			text.remove_prefix(1);
+			const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+			return error == std::errc{} && end == text.data() + text.size();
+		}
+
+		// Takes the first word off `text`.
+		std::string_view Word(std::string_view& text)
+		{
+			const auto space = text.find(' ');
+			const auto word = text.substr(0, space);
+			text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+			return word;
+		}
+
+		// The plug-in's queue as its debugger lines tell it: each entry by the shot that queued it.
+		class QueueMirror
+		{
+		public:
+			// "pending <place> queued|consumed|expired|dropped [x<multiplier>]".
+			void Read(std::string_view text, std::size_t shot, ShotReport& r)
+			{
+				std::size_t place = 0;
+				const auto number = Word(text);
+				if (std::from_chars(number.data(), number.data() + number.size(), place).ec != std::errc{})
+					return;
+				const auto what = Word(text);
+				float multiplier = 1.0F;
+				const bool hasMultiplier = ReadMultiplier(text, multiplier);
+				if (what == "queued") {
+					place = std::min(place, _entries.size());
+					_entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(place), PendingEntry{ shot, multiplier });
+					r.pending = Pending::kQueued;
+					r.pendingMultiplier = multiplier;
+					r.pendingPlace = place;
+				} else if (what == "consumed") {
+					r.hitTook = true;
+					r.took = Take(place);
+					if (hasMultiplier)
+						r.took.multiplier = multiplier;
+				} else if (what == "expired") {
+					r.expired.push_back(Take(place));
+				} else if (what == "dropped") {
+					r.dropped.push_back(Take(place));
+				}
+			}
+
+			[[nodiscard]] const std::vector<PendingEntry>& Entries() const noexcept { return _entries; }
+
+		private:
+			// An entry the mirror never saw queued is named by no shot.
+			PendingEntry Take(std::size_t place)
+			{
+				if (place >= _entries.size())
+					return {};
+				const auto entry = _entries[place];
+				_entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(place));
+				return entry;
+			}
+
+			std::vector<PendingEntry> _entries;
+		};
+
+		void ReadDebugOutput(QueueMirror& queue, ShotReport& r)
 		{
 			for (const auto& line : host::TakeDebugOutput()) {
-				const std::string_view text{ line };
-				if (text.starts_with(kNodeLine)) {
+				std::string_view text{ line };
+				if (!text.starts_with(kTraceLine))
+					continue;
+				text.remove_prefix(kTraceLine.size());
+				const auto what = Word(text);
+				if (what == "node") {
 					r.handled = true;
-					r.node = text.substr(kNodeLine.size());
-				} else if (text.starts_with(kRuleLine)) {
-					r.rules.emplace_back(text.substr(kRuleLine.size()));
+					r.node = text;
+				} else if (what == "rule") {
+					// "rule x<multiplier> <section>"
+					const auto multiplier = Word(text);
+					float value = 1.0F;
+					r.rules.emplace_back(ReadMultiplier(multiplier, value) ? text : multiplier);
+					r.ruleMultipliers.push_back(value);
+				} else if (what == "impact" && text.starts_with("cleared by ")) {
+					r.impactCleared = text.substr(std::string_view{ "cleared by " }.size());
+				} else if (what == "not" && text.starts_with("queued ")) {
+					text.remove_prefix(std::string_view{ "queued " }.size());
+					r.pending = Pending::kNoShooter;
+					(void)ReadMultiplier(text, r.pendingMultiplier);
+				} else if (what == "pending") {
+					queue.Read(text, r.number, r);
 				}
 			}
 		}
@@ -155,80 +238,147 @@ namespace scenario
 			return "no eligible node within 1000 units of the point";
 		}
 
-		ShotReport Play(const Shot& shot, std::size_t number, const World& world, bool feedback)
+		// The scenario's steps, played in the game; one report per arrow.
+		class Timeline
 		{
-			auto& game = sim::Game::Get();
-			ShotReport r;
-			r.number = number;
-			r.name = shot.name;
-			r.shooter = shot.shooter;
-			r.target = shot.target;
-			r.weapon = shot.weapon;
-			r.ammo = shot.ammo;
-
-			auto* target = world.actors.at(shot.target);
-			auto* shooter = shot.shooter.empty() ? nullptr : world.actors.at(shot.shooter);
-			RE::NiAVObject* node = nullptr;
-			if (!shot.node.empty())
-				if (const auto body = world.bodies.find(shot.target); body != world.bodies.end())
-					node = sim::FindNode(body->second, shot.node);
-			r.point = shot.point ? *shot.point : node ? FromPoint(node->world.translate) : FromPoint(target->GetPosition());
-			auto* reported = shot.reported && node ? node->AsNode() : nullptr;
-			if (reported)
-				r.reportedNode = shot.node;
-			Flight(shot, shooter, r.point, r);
-
-			auto arrow = sim::Shot::At(shooter, target, Point(r.point), reported);
-			arrow.weapon = shot.weapon.empty() ? nullptr : world.weapons.at(shot.weapon);
-			arrow.ammo = shot.ammo.empty() ? nullptr : world.ammo.at(shot.ammo);
-			arrow.livingTime = r.time;
-			arrow.distanceMoved = r.distance;
-			arrow.velocity = Point(r.velocity);
-			arrow.impactResult = shot.impactResult;
-			arrow.impacts.front().result = shot.impactResult;
-			arrow.damage = shot.damage;
-			arrow.gameImpact = shot.gameImpact.empty() ? nullptr : world.impacts.at(shot.gameImpact);
-
-			auto* player = sim::Player();
-			if (shooter && !shot.validTarget)
-				sim::SetValidTarget(shooter, target, false);
-			if (!shot.lineOfSight)
-				sim::SetLineOfSight(player, target, false);
-
-			const auto marks = feedback ? Mark() : Marks{};
-			r.healthBefore = sim::Health(target);
-			const auto effectsBefore = Effects(target);
-			(void)host::TakeDebugOutput();  // only this shot's lines
-
-			const auto result = game.FireArrow(arrow);
-
-			ReadDebugOutput(r);
-			if (!r.handled)
-				r.ignored = WhyIgnored(shot, target, world);
-			r.damageBefore = shot.damage;
-			r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
-			r.healthAfter = sim::Health(target);
-			r.impactResult = result.projectileImpactResult;
-			r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
-			r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(world.editorIDs, RE::AsForm(result.impactUsed)) : "";
-			if (feedback)
-				Collect(marks, world, r);
-			for (const auto& before : effectsBefore) {
-				const auto* effect = before.effect;
-				if (effect->magnitude != before.magnitude || effect->duration != before.duration)
-					r.amplified.push_back(Amplified{ NameIn<const RE::TESForm*>(world.editorIDs, RE::AsForm(effect->GetBaseObject())),
-						before.magnitude, effect->magnitude, before.duration, effect->duration });
+		public:
+			Timeline(const Scenario& scenario, const World& world, bool feedback)
+				: _scenario(scenario), _world(world), _feedback(feedback), _game(sim::Game::Get()),
+				  _start(_game.Clock()), _reports(scenario.shots.size()), _strikes(scenario.shots.size())
+			{
 			}
 
-			if (shooter && !shot.validTarget)
-				sim::SetValidTarget(shooter, target, true);
-			if (!shot.lineOfSight)
-				sim::SetLineOfSight(player, target, true);
-			// A second between shots: the HUD has shown what was queued, old pending hits expire.
-			game.AdvanceClock(game.ClockFrequency());
-			sim::DrainNotifications();
-			return r;
-		}
+			void Play(const Step& step)
+			{
+				switch (step.kind) {
+				case Step::Kind::kStrike:
+					Strike(step.shot);
+					break;
+				case Step::Kind::kHit:
+					Hit(step.shot);
+					break;
+				case Step::Kind::kWait:
+					_game.AdvanceClock(static_cast<std::int64_t>(
+						std::llround(static_cast<double>(step.seconds) * static_cast<double>(_game.ClockFrequency()))));
+					break;
+				case Step::Kind::kShowHud:
+					sim::DrainNotifications();
+					break;
+				}
+			}
+
+			std::vector<ShotReport> TakeReports() { return std::move(_reports); }
+			[[nodiscard]] const std::vector<PendingEntry>& LeftPending() const noexcept { return _queue.Entries(); }
+
+		private:
+			float Now() const
+			{
+				return static_cast<float>(static_cast<double>(_game.Clock() - _start) / static_cast<double>(_game.ClockFrequency()));
+			}
+
+			void Strike(std::size_t index)
+			{
+				const auto& shot = _scenario.shots[index];
+				auto& r = _reports[index];
+				r.number = index + 1;
+				r.name = shot.name;
+				r.shooter = shot.shooter;
+				r.target = shot.target;
+				r.weapon = shot.weapon;
+				r.ammo = shot.ammo;
+				r.volley = shot.volley;
+
+				auto* target = _world.actors.at(shot.target);
+				auto* shooter = shot.shooter.empty() ? nullptr : _world.actors.at(shot.shooter);
+				RE::NiAVObject* node = nullptr;
+				if (!shot.node.empty())
+					if (const auto body = _world.bodies.find(shot.target); body != _world.bodies.end())
+						node = sim::FindNode(body->second, shot.node);
+				r.point = shot.point ? *shot.point : node ? FromPoint(node->world.translate) : FromPoint(target->GetPosition());
+				r.hitPoint = shot.hitPoint ? *shot.hitPoint : r.point;
+				auto* reported = shot.reported && node ? node->AsNode() : nullptr;
+				if (reported)
+					r.reportedNode = shot.node;
+				Flight(shot, shooter, r.point, r);
+
+				auto arrow = sim::Shot::At(shooter, target, Point(r.point), reported);
+				arrow.weapon = shot.weapon.empty() ? nullptr : _world.weapons.at(shot.weapon);
+				arrow.ammo = shot.ammo.empty() ? nullptr : _world.ammo.at(shot.ammo);
+				arrow.livingTime = r.time;
+				arrow.distanceMoved = r.distance;
+				arrow.velocity = Point(r.velocity);
+				arrow.impactResult = shot.impactResult;
+				arrow.impacts.front().result = shot.impactResult;
+				arrow.damage = shot.damage;
+				arrow.hitPositionSet = shot.hitPoint.has_value();
+				arrow.hitPosition = Point(r.hitPoint);
+				arrow.gameImpact = shot.gameImpact.empty() ? nullptr : _world.impacts.at(shot.gameImpact);
+
+				// The shot's view of the world holds for its impact, where the plug-in asks.
+				auto* player = sim::Player();
+				if (shooter && !shot.validTarget)
+					sim::SetValidTarget(shooter, target, false);
+				if (!shot.lineOfSight)
+					sim::SetLineOfSight(player, target, false);
+
+				const auto mark = _feedback ? sim::MarkRecords() : sim::RecordMark{};
+				const auto effectsBefore = Effects(target);
+				(void)host::TakeDebugOutput();  // only this step's lines
+				r.strikeTime = Now();
+
+				_strikes[index] = _game.StrikeWith(arrow);
+
+				ReadDebugOutput(_queue, r);
+				if (!r.handled)
+					r.ignored = WhyIgnored(shot, target, _world);
+				if (_feedback)
+					Collect(mark, _world, r);
+				for (const auto& before : effectsBefore) {
+					const auto* effect = before.effect;
+					if (effect->magnitude != before.magnitude || effect->duration != before.duration)
+						r.amplified.push_back(Amplified{ NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(effect->GetBaseObject())),
+							before.magnitude, effect->magnitude, before.duration, effect->duration });
+				}
+
+				if (shooter && !shot.validTarget)
+					sim::SetValidTarget(shooter, target, true);
+				if (!shot.lineOfSight)
+					sim::SetLineOfSight(player, target, true);
+			}
+
+			void Hit(std::size_t index)
+			{
+				const auto& shot = _scenario.shots[index];
+				auto& r = _reports[index];
+				const auto* target = _world.actors.at(shot.target);
+
+				const auto mark = _feedback ? sim::MarkRecords() : sim::RecordMark{};
+				r.healthBefore = sim::Health(target);
+				(void)host::TakeDebugOutput();
+				r.hitTime = Now();
+
+				const auto result = _game.ProcessHit(_strikes[index]);
+
+				ReadDebugOutput(_queue, r);
+				r.damageBefore = shot.damage;
+				r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
+				r.healthAfter = sim::Health(target);
+				r.impactResult = result.projectileImpactResult;
+				r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
+				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";
+				if (_feedback)
+					Collect(mark, _world, r);
+			}
+
+			const Scenario& _scenario;
+			const World& _world;
+			const bool _feedback;
+			sim::Game& _game;
+			const std::int64_t _start;
+			std::vector<ShotReport> _reports;
+			std::vector<sim::Strike> _strikes;
+			QueueMirror _queue;
+		};
 	}
 
 	Report PlayShots(const Scenario& scenario, const World& world, bool feedback)
@@ -238,8 +388,13 @@ namespace scenario
 		report.description = scenario.description;
 		// The plug-in's own start-up messages, such as a perk it could not find.
 		report.loadConsole = sim::ConsoleLines();
-		for (std::size_t i = 0; i < scenario.shots.size(); ++i)
-			report.shots.push_back(Play(scenario.shots[i], i + 1, world, feedback));
+		Timeline timeline{ scenario, world, feedback };
+		const auto steps = scenario.steps.empty() ? StepsOneByOne(scenario.shots.size()) : scenario.steps;
+		for (const auto& step : steps)
+			timeline.Play(step);
+		report.leftPending = timeline.LeftPending();
+		report.timed = scenario.timed;
+		report.shots = timeline.TakeReports();
 		return report;
 	}
 }

@@ -2,10 +2,8 @@
 // lets each check its references, and the error list.
 #include "scenario/Read.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "ReadParts.h"
+#include "Settings.h"
 
 namespace scenario
 {
@@ -75,7 +73,7 @@ namespace scenario
 	ReadResult ParseScenario(std::string_view text, const std::filesystem::path& path)
 	{
 		ReadResult result;
-		auto parsed = detail::ParseLinedJson(text);
+		auto parsed = detail::ParseLinedJson(text, kMaxScenarioDepth);
 		if (const auto* syntax = std::get_if<detail::JsonSyntaxError>(&parsed)) {
 			result.errors.push_back(InputError{ syntax->line, syntax->column, syntax->message });
 			return result;
@@ -100,6 +98,9 @@ namespace scenario
 
 		std::stable_sort(result.errors.begin(), result.errors.end(),
 			[](const InputError& a, const InputError& b) { return a.line < b.line; });
+		if (const auto unlisted = reader.Unlisted(); unlisted > 0)
+			result.errors.push_back(InputError{ 0, 0,
+				"and " + std::to_string(unlisted) + (unlisted == 1 ? " more mistake" : " more mistakes") + ", not listed" });
 		if (result.errors.empty())
 			result.scenario = std::move(scenario);
 		return result;
@@ -107,15 +108,13 @@ namespace scenario
 
 	ReadResult ReadScenario(const std::filesystem::path& path)
 	{
-		std::ifstream file{ path, std::ios::binary };
-		if (!file) {
+		const auto read = Settings::ReadFileText(path, kMaxScenarioBytes);
+		if (!read.problem.empty()) {
 			ReadResult result;
-			result.errors.push_back(InputError{ 0, 0, "cannot read the file" });
+			result.errors.push_back(InputError{ 0, 0, read.problem });
 			return result;
 		}
-		std::ostringstream text;
-		text << file.rdbuf();
-		return ParseScenario(text.str(), path);
+		return ParseScenario(read.bytes, path);
 	}
 
 	void WriteErrors(std::ostream& out, const std::filesystem::path& path, const std::vector<InputError>& errors)

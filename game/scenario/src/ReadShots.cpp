@@ -1,4 +1,6 @@
-// Reading the shots: who shoots whom with what, where the arrow strikes, and how it flew.
+// Reading the shots: who shoots whom with what, where the arrow strikes, how it flew and
+// where its hit lands; arrows shot together in a volley; and the waits between them, which
+// the reader turns into the steps the game takes in turn.
 #include "ReadParts.h"
 
 namespace scenario::detail
@@ -6,7 +8,7 @@ namespace scenario::detail
 	namespace
 	{
 		constexpr std::string_view kShotKeys[] = { "name", "shooter", "target", "weapon", "ammo",
-			"node", "point", "reported", "damage", "time", "distance", "velocity", "impactResult", "gameImpact",
+			"node", "point", "hitPoint", "reported", "damage", "time", "distance", "velocity", "impactResult", "gameImpact",
 			"validTarget", "lineOfSight" };
 
 		constexpr std::string_view kResults[] = { "none", "destroy", "bounce", "impale", "stick" };
@@ -57,6 +59,8 @@ namespace scenario::detail
 			Vec3 point{};
 			if (reader.Get(value, path, "point", point))
 				shot.point = point;
+			if (reader.Get(value, path, "hitPoint", point))
+				shot.hitPoint = point;
 			reader.Get(value, path, "reported", shot.reported);
 			if (!hasNode && !reader.Has(value, "point"))
 				reader.Error(path, "missing \"node\" or \"point\": where does the arrow strike?");
@@ -93,6 +97,128 @@ namespace scenario::detail
 		}
 	}
 
+	namespace
+	{
+		using Kind = Step::Kind;
+
+		// What an entry of "shots" (or of a volley) is: a wait, a volley or else a shot.
+		bool IsWait(const Json& value) { return value.is_object() && value.contains("wait"); }
+		bool IsVolley(const Json& value) { return value.is_object() && value.contains("volley"); }
+
+		// The seconds of a wait; none when it is a mistake (reported).
+		std::optional<float> ReadWait(Reader& reader, const Json& value, const std::string& path)
+		{
+			if (!reader.Object(value, path, { "wait" }))
+				return std::nullopt;
+			float seconds = 0.0F;
+			if (!reader.Get(value, path, "wait", seconds))
+				return std::nullopt;
+			if (seconds < 0.0F || seconds > kLongestWait) {
+				reader.Error(Member(path, "wait"), "a wait lasts from 0 to " + std::to_string(static_cast<int>(kLongestWait)) +
+					" seconds");
+				return std::nullopt;
+			}
+			return seconds;
+		}
+
+		class ShotList
+		{
+		public:
+			ShotList(Reader& reader, Scenario& scenario, const Names& names)
+				: _reader(reader), _scenario(scenario), _names(names)
+			{
+			}
+
+			// One arrow: its index in the scenario's shots.
+			std::size_t Arrow(const Json& value, const std::string& path, std::size_t volley)
+			{
+				Shot shot;
+				ReadShot(_reader, value, path, shot, _names);
+				const auto index = _scenario.shots.size();
+				if (shot.name.empty())
+					shot.name = "shot " + std::to_string(index + 1);
+				shot.volley = volley;
+				_scenario.shots.push_back(std::move(shot));
+				return index;
+			}
+
+			// The arrows strike one after another, with the waits among them, and only then are
+			// their hits processed, in the same order.
+			void Volley(const Json& value, const std::string& path)
+			{
+				if (!_reader.Object(value, path, { "volley" }))
+					return;
+				const auto listPath = Member(path, "volley");
+				const auto& list = value.at("volley");
+				if (!_reader.Array(list, listPath))
+					return;
+				const auto number = ++_volleys;
+				_scenario.timed = true;
+				std::vector<std::size_t> arrows;
+				for (std::size_t i = 0; i < list.size(); ++i) {
+					const auto& entry = list[i];
+					const auto entryPath = Element(listPath, i);
+					if (IsWait(entry)) {
+						Wait(entry, entryPath);
+					} else if (IsVolley(entry)) {
+						_reader.Error(entryPath, "a volley cannot hold another volley; list its arrows here");
+					} else {
+						arrows.push_back(Arrow(entry, entryPath, number));
+						Add({ Kind::kStrike, arrows.back(), 0.0F });
+					}
+				}
+				if (arrows.empty())
+					_reader.Error(listPath, "no arrow in the volley: nothing strikes");
+				for (const auto arrow : arrows)
+					Add({ Kind::kHit, arrow, 0.0F });
+				Add({ Kind::kShowHud, 0, 0.0F });
+			}
+
+			void Read(const Json& shots)
+			{
+				bool waited = true;  // nothing to wait for before the first entry
+				for (std::size_t i = 0; i < shots.size(); ++i) {
+					const auto& entry = shots[i];
+					const auto path = Element("shots", i);
+					if (IsWait(entry)) {
+						Wait(entry, path);
+						waited = true;
+						continue;
+					}
+					// A second between two entries, unless a wait says how long.
+					if (!waited)
+						Add({ Kind::kWait, 0, kSecondsBetweenShots });
+					waited = false;
+					if (IsVolley(entry)) {
+						Volley(entry, path);
+					} else {
+						const auto arrow = Arrow(entry, path, 0);
+						Add({ Kind::kStrike, arrow, 0.0F });
+						Add({ Kind::kHit, arrow, 0.0F });
+						Add({ Kind::kShowHud, 0, 0.0F });
+					}
+				}
+				if (_scenario.shots.empty() && _volleys == 0)
+					_reader.Error("shots", "no arrow among the shots: nothing to play");
+			}
+
+		private:
+			void Add(const Step& step) { _scenario.steps.push_back(step); }
+
+			void Wait(const Json& value, const std::string& path)
+			{
+				_scenario.timed = true;
+				if (const auto seconds = ReadWait(_reader, value, path))
+					Add({ Kind::kWait, 0, *seconds });
+			}
+
+			Reader& _reader;
+			Scenario& _scenario;
+			const Names& _names;
+			std::size_t _volleys{ 0 };
+		};
+	}
+
 	void ReadShots(Reader& reader, const Json& root, Scenario& scenario, const Names& names)
 	{
 		if (!reader.Require(root, "", "shots"))
@@ -100,14 +226,10 @@ namespace scenario::detail
 		const auto& shots = root.at("shots");
 		if (!reader.Array(shots, "shots"))
 			return;
-		if (shots.empty())
+		if (shots.empty()) {
 			reader.Error("shots", "no shots: nothing to play");
-		for (std::size_t i = 0; i < shots.size(); ++i) {
-			Shot shot;
-			ReadShot(reader, shots[i], Element("shots", i), shot, names);
-			if (shot.name.empty())
-				shot.name = "shot " + std::to_string(i + 1);
-			scenario.shots.push_back(std::move(shot));
+			return;
 		}
+		ShotList{ reader, scenario, names }.Read(shots);
 	}
 }

@@ -21,6 +21,12 @@ namespace scenario::detail
 
 	void Reader::Error(const std::string& path, const std::string& message)
 	{
+		// A file of many mistakes lists the first of them: each names its path, and a long path
+		// repeated many times would take memory far beyond the file's own.
+		if (_errors.size() >= kMaxListedMistakes) {
+			++_unlisted;
+			return;
+		}
 		_errors.push_back(InputError{ _doc.LineOf(path), 0, path.empty() ? message : path + ": " + message });
 	}
 

@@ -55,7 +55,9 @@ namespace scenario::detail
 
 		[[nodiscard]] bool Has(const Json& object, std::string_view key) const;
 		[[nodiscard]] const LinedJson& Doc() const noexcept { return _doc; }
-		[[nodiscard]] std::size_t ErrorCount() const noexcept { return _errors.size(); }
+		[[nodiscard]] std::size_t ErrorCount() const noexcept { return _errors.size() + _unlisted; }
+		// Mistakes found beyond kMaxListedMistakes, counted but not kept.
+		[[nodiscard]] std::size_t Unlisted() const noexcept { return _unlisted; }
 
 	private:
 		// "a number", "a text" ...: what the value is, for messages.
@@ -64,6 +66,7 @@ namespace scenario::detail
 
 		const LinedJson& _doc;
 		std::vector<InputError>& _errors;
+		std::size_t _unlisted{ 0 };
 	};
 
 	// "a, b and c".

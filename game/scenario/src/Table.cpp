@@ -75,6 +75,58 @@ namespace scenario
 			return line == report.ruleLines.end() ? rule : fmt::format("{} (INI line {})", rule, line->second);
 		}
 
+		std::string PointText(const Vec3& p) { return fmt::format("({}, {}, {})", Number(p[0]), Number(p[1]), Number(p[2])); }
+
+		// An entry of the plug-in's queue, by the shot whose impact queued it.
+		std::string EntryText(const PendingEntry& entry, std::size_t self)
+		{
+			const auto whose = entry.shot == 0 ? std::string("an entry queued before the first shot")
+			                   : entry.shot == self ? std::string("its own pending hit")
+			                                        : fmt::format("the pending hit of shot {}", entry.shot);
+			return fmt::format("{} (x{})", whose, Number(entry.multiplier));
+		}
+
+		// When the plug-in ignored the impact: what the game did with the arrow on its own.
+		std::string IgnoredText(const ShotReport& r)
+		{
+			const auto damage = r.damageAfter == r.damageBefore ? fmt::format("its full {} damage", Number(r.damageAfter))
+			                                                    : "damage " + Damage(r);
+			const auto arrow = r.bounced ? std::string("bounced off") : "impact result " + ImpactResultName(r.impactResult);
+			const auto why = r.ignored == "the target is dead" ? r.target + " is dead, and the plug-in ignores arrows that strike the dead"
+			                                                   : "the plug-in ignored the impact (" + r.ignored + ")";
+			return fmt::format("nothing the plug-in counts: {}; the game alone handled the arrow ({}) and its hit ({})", why,
+				arrow, damage);
+		}
+
+		// The hand-over to the game's hit: what was queued, what the hit took, what expired.
+		void PendingLines(std::ostream& out, const ShotReport& r)
+		{
+			if (r.pending == Pending::kQueued) {
+				auto text = fmt::format("x{} queued for the game's hit (place {} in the queue, oldest first)",
+					Number(r.pendingMultiplier), r.pendingPlace + 1);
+				for (const auto& entry : r.dropped)
+					text += "; the queue was full and dropped " + EntryText(entry, r.number);
+				Line(out, "pending", text);
+			} else if (r.pending == Pending::kNoShooter) {
+				Line(out, "pending",
+					fmt::format("none queued: the arrow has no shooter actor, so the game's hit keeps its damage; the "
+								"rules' x{} scaled only the damage the plug-in captured, which later rules' chances see",
+						Number(r.pendingMultiplier)));
+			}
+			const bool elsewhere = r.hitPoint != r.point;
+			const bool tellHit = elsewhere || r.volley != 0 || (r.hitTook && r.took.shot != r.number) ||
+			                     (!r.hitTook && r.pending == Pending::kQueued);
+			if (tellHit) {
+				auto text = elsewhere ? "lands at " + PointText(r.hitPoint) + ", not at the impact point; " : std::string{};
+				text += r.hitTook ? "took " + EntryText(r.took, r.number) : std::string("took no pending hit");
+				Line(out, "hit", text);
+			}
+			std::vector<std::string> texts;
+			for (const auto& entry : r.expired)
+				texts.push_back(EntryText(entry, r.number) + ", which no hit took, expired");
+			Lines(out, "expired", texts);
+		}
+
 		void Details(std::ostream& out, const Report& report, const ShotReport& r)
 		{
 			std::vector<std::string> with;
@@ -87,26 +139,36 @@ namespace scenario
 				out << fmt::format("\n{}. {}: an arrow without a shooter{} strikes {}\n", r.number, r.name, by, r.target);
 			else
 				out << fmt::format("\n{}. {}: {} shoots {}{}\n", r.number, r.name, r.shooter, r.target, by);
+			if (r.volley != 0)
+				Line(out, "volley", fmt::format("{}: it strikes with the others before any of their hits", r.volley));
+			if (report.timed)
+				Line(out, "clock", fmt::format("strikes at {} s, hit processed at {} s", Number(r.strikeTime), Number(r.hitTime)));
 			Line(out, "flight",
 				fmt::format("{} s over {} units at {} units/s, striking ({}, {}, {})", Number(r.time), Number(r.distance),
 					Number(std::sqrt(r.velocity[0] * r.velocity[0] + r.velocity[1] * r.velocity[1] + r.velocity[2] * r.velocity[2])),
 					Number(r.point[0]), Number(r.point[1]), Number(r.point[2])));
 			if (!r.handled) {
-				Line(out, "struck", "nothing: the plug-in ignored the impact (" + r.ignored + ")");
+				Line(out, "struck", IgnoredText(r));
 			} else {
 				std::string how = r.reportedNode.empty()       ? "the node nearest to the point"
 				                  : r.reportedNode == r.node ? "reported by the game"
 				                                             : "the game reported " + r.reportedNode;
 				Line(out, "struck", r.node + " (" + how + ")");
 				std::vector<std::string> rules;
-				for (const auto& rule : r.rules)
-					rules.push_back(RuleText(report, rule));
+				for (std::size_t i = 0; i < r.rules.size(); ++i)
+					rules.push_back(RuleText(report, r.rules[i]) +
+									(i < r.ruleMultipliers.size() ? " x" + Number(r.ruleMultipliers[i]) : std::string{}));
 				Line(out, "rules", Joined(rules, "none applied"));
 			}
+			PendingLines(out, r);
 			Line(out, "damage",
 				Damage(r) + fmt::format("; {}'s health {} -> {}", r.target, Number(r.healthBefore), Number(r.healthAfter)));
 			Line(out, "arrow", r.bounced ? "bounces off (deflected)" : "impact result " + ImpactResultName(r.impactResult));
-			if (!r.impact.empty())
+			if (!r.impactCleared.empty())
+				Line(out, "impact",
+					fmt::format("{}; {} cleared the plug-in's impact override (its ImpactData names a form that is not an impact)",
+						r.impact.empty() ? "none" : r.impact, r.impactCleared));
+			else if (!r.impact.empty())
 				Line(out, "impact", r.impact);
 			std::vector<std::string> texts;
 			for (const auto& cast : r.casts)
@@ -161,5 +223,13 @@ namespace scenario
 		Summary(out, report);
 		for (const auto& shot : report.shots)
 			Details(out, report, shot);
+		if (!report.leftPending.empty()) {
+			std::vector<std::string> texts;
+			for (const auto& entry : report.leftPending)
+				texts.push_back(EntryText(entry, 0));
+			out << "\nStill queued at the end, as no hit took them (the plug-in purges them at the next hit after they expire):\n";
+			for (const auto& text : texts)
+				out << "   " << text << '\n';
+		}
 	}
 }

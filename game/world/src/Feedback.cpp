@@ -393,6 +393,29 @@ namespace sim
 	std::vector<Cast> Casts() { return CopyOf(S().casts); }
 	std::vector<ExperienceAward> ExperienceAwards() { return CopyOf(S().awards); }
 
+	RecordMark MarkRecords()
+	{
+		const auto& s = S();
+		std::lock_guard lock{ s.recordMutex };
+		return { s.invocations.size(), s.notifications.size(), s.dropped, s.console.size(), s.sounds.size(),
+			s.unplayable.size(), s.casts.size(), s.awards.size() };
+	}
+
+	template <class T>
+	static std::vector<T> TailOf(const std::vector<T>& records, std::size_t mark)
+	{
+		return { records.begin() + static_cast<std::ptrdiff_t>(std::min(mark, records.size())), records.end() };
+	}
+
+	Records RecordsSince(const RecordMark& mark)
+	{
+		const auto& s = S();
+		std::lock_guard lock{ s.recordMutex };
+		return { TailOf(s.invocations, mark.invocations), TailOf(s.notifications, mark.notifications),
+			s.dropped - std::min(mark.dropped, s.dropped), TailOf(s.console, mark.console), TailOf(s.sounds, mark.sounds),
+			TailOf(s.unplayable, mark.unplayable), TailOf(s.casts, mark.casts), TailOf(s.awards, mark.awards) };
+	}
+
 	std::size_t LiveMovieArrays()
 	{
 		std::lock_guard lock{ S().recordMutex };

@@ -189,33 +189,6 @@ namespace sim
 		return { state().addresses.begin(), state().addresses.end() };
 	}
 
-	std::filesystem::path Game::WriteAddressData(const std::filesystem::path& gameDir) const
-	{
-		const auto& v = state().options.version;
-		const auto folder = gameDir / "Data" / "SKSE" / "Plugins";
-		std::filesystem::create_directories(folder);
-		const auto path = folder /
-		                  ("version-" + std::to_string(v.major) + "-" + std::to_string(v.minor) + "-" +
-							  std::to_string(v.build) + "-" + std::to_string(v.sub) + ".bin");
-
-		std::string bytes{ "TSVADDR\0", 8 };
-		auto put = [&](std::uint64_t value, std::size_t count) {
-			for (std::size_t i = 0; i < count; ++i)
-				bytes.push_back(static_cast<char>(value >> (8 * i)));
-		};
-		put(1, 4);
-		put(state().addresses.size(), 4);
-		for (const auto& [id, offset] : state().addresses) {  // ascending: the map is ordered
-			put(id, 8);
-			put(offset, 8);
-		}
-		std::ofstream out{ path, std::ios::binary | std::ios::trunc };
-		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-		if (!out)
-			throw std::runtime_error("sim: cannot write " + path.string());
-		return path;
-	}
-
 	const REL::GameVersion& Game::Version() const noexcept { return state().options.version; }
 	RE::Layout Game::RecordLayout() const noexcept { return state().layout; }
 	const std::string& Game::ModuleName() const noexcept { return state().moduleName; }

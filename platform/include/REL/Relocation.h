@@ -7,7 +7,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "REL/Version.h"
 
@@ -43,26 +42,22 @@ namespace REL
 		friend struct ModuleLoader;
 	};
 
-	// The address data of the running version: entry id -> offset from the module base.
+	// The address library of the running version (REL/AddressLibrary.h): entry id -> offset from
+	// the module base. Read once; the dense table of 1.7.x stays mapped and is read in place.
 	class IDDatabase
 	{
 	public:
+		// Fatal when the file is missing, of another format or version, short or corrupt.
 		[[nodiscard]] static IDDatabase& get();
-		// Fatal "Failed to find the id within the address library: {}" when missing.
+		// Fatal "Failed to find the id within the address library: {}" when absent.
 		[[nodiscard]] std::size_t offset(std::uint64_t id) const;
 		[[nodiscard]] bool contains(std::uint64_t id) const noexcept;
 		static void reset() noexcept;
 
-		// One record of the file: ids ascending.
-		struct Entry
-		{
-			std::uint64_t id;
-			std::uint64_t offset;
-		};
-		[[nodiscard]] std::size_t size() const noexcept { return _entries.size(); }
+		// Entries of a delta-encoded file, or slots of a dense table (absent ones included).
+		[[nodiscard]] std::size_t size() const noexcept;
 
 	private:
-		std::vector<Entry> _entries;
 		friend struct IDDatabaseLoader;
 	};
 

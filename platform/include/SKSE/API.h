@@ -19,9 +19,6 @@ namespace SKSE
 	// New trampoline block of `size` bytes for GetTrampoline().
 	void AllocTrampoline(std::size_t size);
 
-	namespace detail
-	{
-		// Tests start over with a fresh host.
-		void ResetHost() noexcept;
-	}
+	// Back to the state before Init, with no trampoline block: tests start over with a fresh host.
+	void ResetHost() noexcept;
 }

@@ -9,9 +9,6 @@ namespace SKSE::stl
 	[[noreturn]] void report_and_fail(std::string_view message,
 		std::source_location loc = std::source_location::current());
 
-	namespace detail
-	{
-		// The source path cut to what follows its last include/ or src/ folder.
-		[[nodiscard]] std::string_view ShortSourcePath(std::string_view path) noexcept;
-	}
+	// The source path cut to what follows its last include/ or src/ folder, as the box shows it.
+	[[nodiscard]] std::string_view ShortSourcePath(std::string_view path) noexcept;
 }

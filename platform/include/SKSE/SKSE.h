@@ -4,6 +4,7 @@
 #include "SKSE/API.h"
 #include "SKSE/Fatal.h"
 #include "SKSE/Interfaces.h"
+#include "SKSE/PluginVersionData.h"
 #include "SKSE/Log.h"
 #include "SKSE/SafeWrite.h"
 #include "SKSE/Trampoline.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SKSE/detail/Patch.h"
+#include "SKSE/Patch.h"
 
 namespace Xbyak
 {
@@ -17,8 +17,9 @@ namespace SKSE
 	class Trampoline
 	{
 	public:
-		// A new block of `size` bytes: the host's branch pool when offered, else beside the module.
-		// Fatal "cannot create a trampoline with a zero size" / "failed to create trampoline".
+		// A new block of `size` bytes: from the host's branch pool when it is offered and has room,
+		// else reserved beside the game module. Fatal "cannot create a trampoline with a zero size",
+		// and "failed to create trampoline" when no block within reach of the module is free.
 		void create(std::size_t size);
 
 		// Fatal "Failed to handle allocation request" when the block cannot hold `size` more bytes.
@@ -31,14 +32,14 @@ namespace SKSE
 		template <std::size_t N>
 		std::uintptr_t write_call(std::uintptr_t src, std::uintptr_t dst)
 		{
-			static_assert(N == detail::kRel32Size, "only five-byte calls are supported");
-			return detail::WriteRel32ThroughSlot(detail::kCallOpcode, src, dst, allocate(detail::kAbsoluteJumpSlotSize));
+			static_assert(N == kRel32Size, "only five-byte calls are supported");
+			return detail::WriteRel32ThroughSlot(kCallOpcode, src, dst, allocate(kAbsoluteJumpSlotSize));
 		}
 		template <std::size_t N>
 		std::uintptr_t write_branch(std::uintptr_t src, std::uintptr_t dst)
 		{
-			static_assert(N == detail::kRel32Size, "only five-byte jumps are supported");
-			return detail::WriteRel32ThroughSlot(detail::kJumpOpcode, src, dst, allocate(detail::kAbsoluteJumpSlotSize));
+			static_assert(N == kRel32Size, "only five-byte jumps are supported");
+			return detail::WriteRel32ThroughSlot(kJumpOpcode, src, dst, allocate(kAbsoluteJumpSlotSize));
 		}
 
 		[[nodiscard]] std::size_t allocated_size() const noexcept { return _used; }
@@ -53,4 +54,8 @@ namespace SKSE
 	};
 
 	[[nodiscard]] Trampoline& GetTrampoline() noexcept;
+
+	// An executable read-write block of `size` bytes whose every byte lies within 2 GB of
+	// [nearBase, nearBase + nearSize), never freed. Null when there is no room.
+	[[nodiscard]] void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept;
 }

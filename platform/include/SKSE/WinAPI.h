@@ -7,7 +7,8 @@ namespace SKSE::WinAPI
 {
 	[[nodiscard]] std::int64_t QueryPerformanceCounter() noexcept;
 	[[nodiscard]] std::int64_t QueryPerformanceFrequency() noexcept;
-	int MessageBox(const char* text, const char* caption) noexcept;
+	// Not MessageBox and OutputDebugString: windows.h takes those names as macros.
+	int ShowMessageBox(const char* text, const char* caption) noexcept;
 	// A line for an attached debugger; nothing happens when none listens.
-	void OutputDebugString(const char* text) noexcept;
+	void WriteDebugOutput(const char* text) noexcept;
 }

@@ -87,21 +87,23 @@ namespace SKSE::detail::os::linux_maps
 		return true;
 	}
 
-	long ReadAll(char* buffer, std::size_t capacity) noexcept
+	int OpenMaps() noexcept
 	{
-		const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-		if (fd < 0)
-			return -1;
-		std::size_t length = 0;
-		while (length < capacity) {
-			const auto n = ::read(fd, buffer + length, capacity - length);
+		return ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+	}
+
+	long ReadSome(int fd, char* buffer, std::size_t capacity) noexcept
+	{
+		for (;;) {
+			const auto n = ::read(fd, buffer, capacity);
 			if (n < 0 && errno == EINTR)
 				continue;
-			if (n <= 0)
-				break;
-			length += static_cast<std::size_t>(n);
+			return static_cast<long>(n);
 		}
+	}
+
+	void Close(int fd) noexcept
+	{
 		::close(fd);
-		return static_cast<long>(length);
 	}
 }

@@ -1,26 +1,62 @@
 // Template part of Maps.h.
-#include <memory>
+#include <cstring>
 
 namespace SKSE::detail::os::linux_maps
 {
+	template <class Read, class F>
+	bool ForEachLine(Read&& read, char* window, std::size_t capacity, F&& visit) noexcept(noexcept(visit(std::string_view{})))
+	{
+		std::size_t held = 0;
+		bool skipping = false;  // the rest of a line that did not fit
+		for (;;) {
+			const long n = read(window + held, capacity - held);
+			if (n < 0)
+				return false;
+			held += static_cast<std::size_t>(n);
+			const bool end = n == 0;
+			std::size_t used = 0;
+			while (used < held) {
+				const auto* from = window + used;
+				const auto* eol = static_cast<const char*>(std::memchr(from, '\n', held - used));
+				if (!eol) {
+					if (skipping) {
+						used = held;
+					} else if (end || (used == 0 && held == capacity)) {
+						// The last line without its line break, or one longer than the window.
+						if (!visit(std::string_view(from, held - used)))
+							return true;
+						skipping = !end;
+						used = held;
+					}
+					break;
+				}
+				const auto length = static_cast<std::size_t>(eol - from);
+				if (!skipping && !visit(std::string_view(from, length)))
+					return true;
+				skipping = false;
+				used += length + 1;
+			}
+			if (end)
+				return true;
+			std::memmove(window, window + used, held - used);
+			held -= used;
+		}
+	}
+
 	template <class F>
 	bool ForEachRegion(F&& visit)
 	{
-		// A large process has a few thousand regions of ~100 bytes each.
-		constexpr std::size_t kCapacity = 1 << 20;
-		const auto buffer = std::make_unique_for_overwrite<char[]>(kCapacity);
-		const auto length = ReadAll(buffer.get(), kCapacity);
-		if (length < 0)
+		const int fd = OpenMaps();
+		if (fd < 0)
 			return false;
-		std::string_view text{ buffer.get(), static_cast<std::size_t>(length) };
-		while (!text.empty()) {
-			const auto eol = text.find('\n');
-			const auto line = text.substr(0, eol);
-			text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-			Region region{};
-			if (ParseLine(line, region) && !visit(region))
-				break;
-		}
-		return true;
+		// A line is its fields and a path of at most PATH_MAX (4096) bytes in practice.
+		char window[16 * 1024];
+		const bool read = ForEachLine([&](char* buffer, std::size_t capacity) { return ReadSome(fd, buffer, capacity); },
+			window, sizeof window, [&](std::string_view line) {
+				Region region{};
+				return !ParseLine(line, region) || visit(region);
+			});
+		Close(fd);
+		return read;
 	}
 }

@@ -44,14 +44,14 @@ namespace SKSE::detail::os
 		return size;
 	}
 
-	void* AllocateNear(std::uintptr_t near, std::size_t nearSize, std::size_t size) noexcept
+	void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept
 	{
 		if (size == 0)
 			return nullptr;
 		size = PageUp(size);
-		const std::uintptr_t nearEnd = near + nearSize;
+		const std::uintptr_t nearEnd = nearBase + nearSize;
 		const std::uintptr_t lowest = nearEnd > kReach + PageSize() ? PageUp(nearEnd - kReach) : PageSize();
-		const std::uintptr_t highest = PageDown(near + kReach - size);  // last allowed start
+		const std::uintptr_t highest = PageDown(nearBase + kReach - size);  // last allowed start
 		if (highest < lowest)
 			return nullptr;
 
@@ -66,7 +66,7 @@ namespace SKSE::detail::os
 			if (gapBegin >= nearEnd) {
 				if (!bestAbove)
 					bestAbove = gapBegin;
-			} else if (gapEnd <= near) {
+			} else if (gapEnd <= nearBase) {
 				bestBelow = gapEnd - size;  // later gaps below are nearer
 			}
 		};
@@ -87,14 +87,14 @@ namespace SKSE::detail::os
 		constexpr std::uintptr_t kStep = 0x10000;
 		for (std::uintptr_t distance = kStep; distance < kReach; distance += kStep) {
 			const auto above = PageUp(nearEnd) + distance;
-			const bool belowFits = near >= lowest + distance + size;
+			const bool belowFits = nearBase >= lowest + distance + size;
 			if (above > highest && !belowFits)
 				break;
 			if (above <= highest)
 				if (void* block = MapAt(above, size))
 					return block;
 			if (belowFits)
-				if (void* block = MapAt(PageDown(near - distance - size), size))
+				if (void* block = MapAt(PageDown(nearBase - distance - size), size))
 					return block;
 		}
 		return nullptr;

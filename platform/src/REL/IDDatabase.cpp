@@ -1,24 +1,25 @@
-// The address data of the running version, read once from the game's Data folder.
+// The address library of the running version, read once from the game's Data folder. Every
+// failure to read it is a fatal report: the plug-in cannot find anything in the game without it.
 #include "REL/Relocation.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include <fmt/format.h>
 
+#include "REL/AddressLibrary.h"
 #include "SKSE/Fatal.h"
+#include "SKSE/detail/OS.h"
 
 namespace REL
 {
 	namespace
 	{
-		constexpr char kMagic[8] = { 'T', 'S', 'V', 'A', 'D', 'D', 'R', '\0' };
-		constexpr std::uint32_t kFormat = 1;
-		constexpr std::size_t kHeaderSize = 16;
-		constexpr std::size_t kEntrySize = 16;
+		struct Loaded
+		{
+			SKSE::detail::os::MappedFile file;  // kept for the dense table, which is read in place
+			std::optional<AddressLibrary> library;
+		};
 
 		std::mutex& LoadLock() noexcept
 		{
@@ -28,12 +29,10 @@ namespace REL
 
 		std::atomic<bool> loaded{ false };
 
-		std::uint64_t ReadLE(const unsigned char* bytes, std::size_t count) noexcept
+		Loaded& Current() noexcept
 		{
-			std::uint64_t value = 0;
-			for (std::size_t i = count; i-- > 0;)
-				value = value << 8 | bytes[i];
-			return value;
+			static Loaded current;
+			return current;
 		}
 	}
 
@@ -45,34 +44,37 @@ namespace REL
 			return database;
 		}
 
-		static void Load(IDDatabase& database)
+		static void Load()
 		{
-			const auto path = fmt::format("Data/SKSE/Plugins/version-{}.bin", Module::get().version().Joined('-'));
-			std::ifstream file{ path, std::ios::binary };
+			const auto& version = Module::get().version();
+			const auto path = AddressLibraryPath(version);
+			auto file = SKSE::detail::os::MapFile(path);
 			if (!file)
 				SKSE::stl::report_and_fail(fmt::format("Failed to locate an appropriate address library with the path: {}", path));
 
-			const auto unsupported = [&] {
-				SKSE::stl::report_and_fail(fmt::format("Unsupported address library format: {}", path));
-			};
-			unsigned char header[kHeaderSize];
-			if (!file.read(reinterpret_cast<char*>(header), sizeof(header)) || std::memcmp(header, kMagic, sizeof(kMagic)) != 0 ||
-				ReadLE(header + 8, 4) != kFormat)
-				unsupported();
-
-			const auto count = static_cast<std::size_t>(ReadLE(header + 12, 4));
-			std::vector<IDDatabase::Entry> entries;
-			entries.reserve(count);
-			unsigned char record[kEntrySize];
-			for (std::size_t i = 0; i < count; ++i) {
-				if (!file.read(reinterpret_cast<char*>(record), sizeof(record)))
-					unsupported();
-				const IDDatabase::Entry entry{ ReadLE(record, 8), ReadLE(record + 8, 8) };
-				if (!entries.empty() && entry.id <= entries.back().id)
-					unsupported();
-				entries.push_back(entry);
+			auto parsed = ParseAddressLibrary({ file->data, file->size });
+			const auto expected = AddressLibraryFormat(version);
+			std::string failure;
+			if (parsed.error == AddressLibraryError::kUnknownFormat || (parsed.format != 0 && parsed.format != expected))
+				failure = fmt::format("Unsupported address library format: {} in {}; game {} reads format {}", parsed.format,
+					path, version.Joined('.'), expected);
+			else if (parsed.error != AddressLibraryError::kNone)
+				failure = fmt::format("Unsupported address library format: {} ({})", path, parsed.reason);
+			else if (!parsed.library->header().IsVersion(version))
+				failure = fmt::format("Address library version mismatch: {} is for {}, the game is {}", path,
+					parsed.library->header().VersionText(), version.Joined('.'));
+			if (!failure.empty()) {
+				SKSE::detail::os::UnmapFile(*file);
+				SKSE::stl::report_and_fail(failure);
 			}
-			database._entries = std::move(entries);
+
+			auto& current = Current();
+			current.library = std::move(parsed.library);
+			// Decoded entries live in the library; only the dense table needs the bytes.
+			if (expected == 5)
+				current.file = *file;
+			else
+				SKSE::detail::os::UnmapFile(*file);
 		}
 	};
 
@@ -83,7 +85,7 @@ namespace REL
 			return database;
 		const std::lock_guard guard{ LoadLock() };
 		if (!loaded.load(std::memory_order_relaxed)) {
-			IDDatabaseLoader::Load(database);
+			IDDatabaseLoader::Load();
 			loaded.store(true, std::memory_order_release);
 		}
 		return database;
@@ -91,24 +93,32 @@ namespace REL
 
 	bool IDDatabase::contains(std::uint64_t id) const noexcept
 	{
-		const auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
-			[](const Entry& entry, std::uint64_t value) { return entry.id < value; });
-		return it != _entries.end() && it->id == id;
+		const auto& library = Current().library;
+		return library && library->Find(id).has_value();
 	}
 
 	std::size_t IDDatabase::offset(std::uint64_t id) const
 	{
-		const auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
-			[](const Entry& entry, std::uint64_t value) { return entry.id < value; });
-		if (it == _entries.end() || it->id != id)
+		// Stricter than a nearest-entry search: an absent id is never another id's offset.
+		const auto& library = Current().library;
+		const auto found = library ? library->Find(id) : std::nullopt;
+		if (!found)
 			SKSE::stl::report_and_fail(fmt::format("Failed to find the id within the address library: {}", id));
-		return static_cast<std::size_t>(it->offset);
+		return static_cast<std::size_t>(*found);
+	}
+
+	std::size_t IDDatabase::size() const noexcept
+	{
+		const auto& library = Current().library;
+		return library ? static_cast<std::size_t>(library->header().count) : 0;
 	}
 
 	void IDDatabase::reset() noexcept
 	{
 		const std::lock_guard guard{ LoadLock() };
-		IDDatabaseLoader::Instance()._entries.clear();
+		auto& current = Current();
+		current.library.reset();
+		SKSE::detail::os::UnmapFile(current.file);
 		loaded.store(false, std::memory_order_release);
 		NextGeneration();
 	}

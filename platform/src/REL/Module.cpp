@@ -1,8 +1,7 @@
-// Finds the game module in the process and reads its header (magic, file version, image size).
+// Finds the game module in the process: its base, image size and file version.
 #include "REL/Relocation.h"
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 #include "SKSE/Fatal.h"
@@ -12,9 +11,6 @@ namespace REL
 {
 	namespace
 	{
-		constexpr char kMagic[8] = { 'T', 'S', 'V', 'G', 'A', 'M', 'E', '\0' };
-		constexpr std::size_t kHeaderSize = 20;
-
 		std::mutex& LoadLock() noexcept
 		{
 			static std::mutex lock;
@@ -22,17 +18,6 @@ namespace REL
 		}
 
 		std::atomic<bool> loaded{ false };
-
-		std::uint16_t ReadU16(const unsigned char* bytes) noexcept
-		{
-			return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-		}
-
-		std::uint32_t ReadU32(const unsigned char* bytes) noexcept
-		{
-			return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-			       static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-		}
 	}
 
 	struct ModuleLoader
@@ -49,14 +34,13 @@ namespace REL
 			if (name.empty())
 				name = "SkyrimSE.exe";
 
-			const auto mapping = SKSE::detail::os::FindModule(name);
-			const auto* header = mapping ? reinterpret_cast<const unsigned char*>(mapping->begin) : nullptr;
-			if (!mapping || mapping->end - mapping->begin < kHeaderSize || std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
+			const auto image = SKSE::detail::os::FindModuleImage(name);
+			if (!image)
 				SKSE::stl::report_and_fail("Failed to obtain module handle for: " + name);
 
-			module._base = mapping->begin;
-			module._version = { ReadU16(header + 8), ReadU16(header + 10), ReadU16(header + 12), ReadU16(header + 14) };
-			module._size = ReadU32(header + 16);
+			module._base = image->base;
+			module._version = { image->version[0], image->version[1], image->version[2], image->version[3] };
+			module._size = image->size;
 			module._name = std::move(name);
 		}
 	};

@@ -67,12 +67,9 @@ namespace SKSE
 		return true;
 	}
 
-	namespace detail
+	void ResetHost() noexcept
 	{
-		void ResetHost() noexcept
-		{
-			State() = {};
-			GetTrampoline() = {};
-		}
+		State() = {};
+		GetTrampoline() = {};
 	}
 }

@@ -1,5 +1,5 @@
 // The patch writer: a rel32 call or jump at a site, reaching its destination through a slot.
-#include "SKSE/detail/Patch.h"
+#include "SKSE/Patch.h"
 
 #include <cstring>
 

@@ -21,9 +21,13 @@ namespace SKSE
 		void* block = nullptr;
 		if (const auto* pool = GetTrampolineInterface()) {
 			block = pool->allocateFromBranchPool(GetPluginHandle(), size);
-		} else {
+			// The pool is shared by every plug-in, so a full one is ordinary.
+			if (!block)
+				log::info("trampoline: the host's branch pool has no room for {} bytes; reserving them beside the game module", size);
+		}
+		if (!block) {
 			const auto& module = REL::Module::get();
-			block = detail::os::AllocateNear(module.base(), module.size(), size);
+			block = AllocateNear(module.base(), module.size(), size);
 		}
 		if (!block)
 			stl::report_and_fail("failed to create trampoline");
@@ -56,5 +60,10 @@ namespace SKSE
 	{
 		static Trampoline trampoline;
 		return trampoline;
+	}
+
+	void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept
+	{
+		return detail::os::AllocateNear(nearBase, nearSize, size);
 	}
 }

@@ -64,7 +64,7 @@ namespace SKSE::WinAPI
 		return 1'000'000'000;
 	}
 
-	int MessageBox(const char* text, const char* caption) noexcept
+	int ShowMessageBox(const char* text, const char* caption) noexcept
 	{
 		if (const auto messageBox = Host().messageBox)
 			return messageBox(text, caption);
@@ -72,7 +72,7 @@ namespace SKSE::WinAPI
 		return 1;
 	}
 
-	void OutputDebugString(const char* text) noexcept
+	void WriteDebugOutput(const char* text) noexcept
 	{
 		if (const auto debugOutput = Host().debugOutput; debugOutput && text)
 			debugOutput(text);

@@ -50,23 +50,6 @@ namespace support
 		::munmap(reinterpret_cast<void*>(_base), _size);
 	}
 
-	std::string AddressFileBytes(const std::vector<AddressEntry>& entries, std::uint32_t format, std::string_view magic)
-	{
-		std::string bytes{ magic };
-		PutLE(bytes, format, 4);
-		PutLE(bytes, entries.size(), 4);
-		for (const auto& entry : entries) {
-			PutLE(bytes, entry.id, 8);
-			PutLE(bytes, entry.offset, 8);
-		}
-		return bytes;
-	}
-
-	std::filesystem::path AddressFilePath(const std::filesystem::path& gameDir, const REL::GameVersion& version)
-	{
-		return gameDir / "Data" / "SKSE" / "Plugins" / fmt::format("version-{}.bin", version.Joined('-'));
-	}
-
 	ReadOnlyFilePage::ReadOnlyFilePage(const std::filesystem::path& folder, unsigned char fill) :
 		_size(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)))
 	{

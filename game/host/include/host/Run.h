@@ -23,7 +23,8 @@ namespace host
 		// with kExitSetup.
 		std::function<bool()> booted;
 		// The plug-in has loaded (its result given) and the data-loaded message is delivered;
-		// the result is the exit code. Not called when the plug-in refused the query.
+		// the result is the exit code. Not called when the loader refused the plug-in, or the
+		// plug-in refused the query.
 		std::function<int(bool loaded)> ready;
 	};
 

@@ -18,13 +18,15 @@ namespace host
 		std::size_t branchPoolSize{ 1 << 16 };
 		std::uintptr_t moduleBase{ 0 };  // the branch pool lies within 2 GB of it
 		std::size_t moduleSize{ 0 };
+		std::uint32_t skseVersion{ 0 };  // packed, as the era's script extender reports itself
 	};
 
 	// Sets up the interfaces the next plug-in will see.
 	void InitServices(const ServiceOptions& options);
 
-	[[nodiscard]] const SKSE::QueryInterface* GetQueryInterface() noexcept;
-	[[nodiscard]] const SKSE::LoadInterface* GetLoadInterface() noexcept;
+	// Both entry points receive the same record.
+	[[nodiscard]] const SKSE::SKSEInterface* GetQueryInterface() noexcept;
+	[[nodiscard]] const SKSE::SKSEInterface* GetLoadInterface() noexcept;
 
 	// Sends one message from "SKSE" to every listener registered for that sender.
 	void Dispatch(std::uint32_t type);

@@ -27,8 +27,9 @@ namespace scenario
 	// The game must be booted.
 	[[nodiscard]] World BuildWorld(const Scenario& scenario);
 
-	// Plays every shot; the percent rolls follow the C library's generator as seeded. Without
-	// `feedback` only the struck node, the rules and the damage are reported: reading the
-	// game's records back costs time in proportion to all that they hold, per shot.
+	// Plays the scenario's steps (or, when it has none, each shot alone a second apart); the
+	// percent rolls follow the C library's generator as seeded. Without `feedback` only the
+	// struck node, the rules, the pending hits and the damage are reported, not the game's
+	// other records (texts, sounds, casts, experience).
 	[[nodiscard]] Report PlayShots(const Scenario& scenario, const World& world, bool feedback = true);
 }

@@ -3,6 +3,7 @@
 // is reported with its line.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -26,6 +27,13 @@ namespace scenario
 		std::optional<Scenario> scenario;  // none when there is any error
 		std::vector<InputError> errors;
 	};
+
+	// Far above any scenario written by hand; the reader's memory grows with the file.
+	inline constexpr std::uintmax_t kMaxScenarioBytes = std::uintmax_t{ 16 } << 20;
+	// How deep values may nest: a scenario needs four or five levels.
+	inline constexpr std::size_t kMaxScenarioDepth = 64;
+	// Mistakes listed at most; the rest are counted.
+	inline constexpr std::size_t kMaxListedMistakes = 100;
 
 	// `text` as the contents of `path`; relative paths in it are taken from `path`'s folder.
 	[[nodiscard]] ReadResult ParseScenario(std::string_view text, const std::filesystem::path& path);

@@ -55,6 +55,21 @@ namespace scenario
 		float durationAfter{ 0.0F };
 	};
 
+	// An entry of the plug-in's pending-hit queue, named by the shot whose impact queued it.
+	struct PendingEntry
+	{
+		std::size_t shot{ 0 };  // its number; 0: queued before the report saw it
+		float multiplier{ 1.0F };
+	};
+
+	// What became of the impact's decision.
+	enum class Pending : std::uint8_t
+	{
+		kNone,       // no rule applied (or the impact was ignored): nothing to hand over
+		kQueued,     // an entry for the game's hit processing
+		kNoShooter,  // rules applied, but without a shooter actor nothing was queued
+	};
+
 	struct ShotReport
 	{
 		std::size_t number{ 0 };  // from 1
@@ -63,7 +78,9 @@ namespace scenario
 		std::string target;
 		std::string weapon;
 		std::string ammo;
+		std::size_t volley{ 0 };  // the volley it was shot in, from 1; 0: alone
 		Vec3 point{};
+		Vec3 hitPoint{};  // where the game's hit landed
 		std::string reportedNode;  // what the game reported as struck; empty: nothing
 		float time{ 0.0F };
 		float distance{ 0.0F };
@@ -73,6 +90,17 @@ namespace scenario
 		std::string ignored;    // when not handled: what in the shot likely made the plug-in pass
 		std::string node;
 		std::vector<std::string> rules;
+		std::vector<float> ruleMultipliers;  // each applied rule's, as the plug-in wrote it
+		std::string impactCleared;           // the rule that cleared the impact override
+		Pending pending{ Pending::kNone };
+		float pendingMultiplier{ 1.0F };     // queued, or left to the captured damage alone
+		std::size_t pendingPlace{ 0 };       // where in the queue the entry went, from 0
+		std::vector<PendingEntry> dropped;   // pushed out of a full queue by this entry
+		bool hitTook{ false };               // the hit consumed an entry
+		PendingEntry took;
+		std::vector<PendingEntry> expired;   // purged by this hit's processing
+		float strikeTime{ 0.0F };            // the game's clock at the impact, seconds from the start
+		float hitTime{ 0.0F };               // and when its hit was processed
 		float damageBefore{ 0.0F };
 		float damageAfter{ 0.0F };
 		float healthBefore{ 0.0F };
@@ -100,6 +128,8 @@ namespace scenario
 		std::vector<std::string> loadConsole;  // what the console showed before the first shot
 		std::vector<ShotReport> shots;
 		std::map<std::string, std::size_t> ruleLines;  // rule name -> its section's line in the INI
+		std::vector<PendingEntry> leftPending;         // still queued after the last shot
+		bool timed{ false };                           // the scenario has volleys or waits
 	};
 
 	void WriteTable(std::ostream& out, const Report& report);

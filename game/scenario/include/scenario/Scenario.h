@@ -175,6 +175,7 @@ namespace scenario
 		std::string ammo;
 		std::string node;            // the node struck
 		std::optional<Vec3> point;   // the impact point; else the node's position
+		std::optional<Vec3> hitPoint;  // the hit's position, when it is not the impact point
 		bool reported{ true };       // the game reports `node` as struck
 		float damage{ 10.0F };
 		std::optional<float> time;
@@ -184,7 +185,30 @@ namespace scenario
 		std::string gameImpact;      // the impact the game itself would show
 		bool validTarget{ true };    // the shooter may attack the target
 		bool lineOfSight{ true };    // the player sees the target
+		std::size_t volley{ 0 };     // the number of the volley it is shot in, from 1; 0: alone
 		std::size_t line{ 0 };
+	};
+
+	// Game time between two entries of the shots unless a wait stands there.
+	inline constexpr float kSecondsBetweenShots = 1.0F;
+	// The longest wait a scenario may ask for.
+	inline constexpr float kLongestWait = 86400.0F;
+
+	// What the game does, in turn: an arrow strikes (the impact), the game processes an arrow's
+	// hit, time passes, or the HUD shows what it has queued. A shot alone strikes and is hit at
+	// once; a volley's arrows all strike before the first of their hits.
+	struct Step
+	{
+		enum class Kind : std::uint8_t
+		{
+			kStrike,
+			kHit,
+			kWait,
+			kShowHud,
+		};
+		Kind kind{ Kind::kStrike };
+		std::size_t shot{ 0 };  // kStrike, kHit: the index in `shots`
+		float seconds{ 0.0F };  // kWait
 	};
 
 	struct Scenario
@@ -206,6 +230,12 @@ namespace scenario
 		std::vector<std::string> sounds;
 		Actor player;
 		std::vector<Actor> actors;
-		std::vector<Shot> shots;
+		std::vector<Shot> shots;  // every arrow, in order, those of volleys among them
+		// Empty: each shot alone, a second apart (a scenario built by a program, not read).
+		std::vector<Step> steps;
+		bool timed{ false };  // it has a volley or a wait: the report gives each arrow's times
 	};
+
+	// The steps of `shots` played alone, kSecondsBetweenShots apart.
+	[[nodiscard]] std::vector<Step> StepsOneByOne(std::size_t shots);
 }

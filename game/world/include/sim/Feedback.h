@@ -99,6 +99,26 @@ namespace sim
 	[[nodiscard]] std::vector<ExperienceAward> ExperienceAwards();
 	[[nodiscard]] float SkillExperience(RE::ActorValue skill);
 
+	// How many of each record the game holds: read back only what came after such a mark, so
+	// that a program playing many shots pays for each shot's records alone.
+	struct RecordMark
+	{
+		std::size_t invocations{ 0 }, notifications{ 0 }, dropped{ 0 }, console{ 0 }, sounds{ 0 }, unplayable{ 0 },
+			casts{ 0 }, awards{ 0 };
+	};
+	[[nodiscard]] RecordMark MarkRecords();
+	struct Records
+	{
+		std::vector<Invocation> invocations;
+		std::vector<Notification> notifications;
+		std::size_t dropped{ 0 };
+		std::vector<std::string> console, sounds, unplayable;
+		std::vector<Cast> casts;
+		std::vector<ExperienceAward> awards;
+	};
+	// The records made since `mark`, each kind in order.
+	[[nodiscard]] Records RecordsSince(const RecordMark& mark);
+
 	[[nodiscard]] std::size_t ConditionEvaluations();
 
 	// The camera: pose -> the world-to-camera matrix in the image. Yaw turns about +z from +y

@@ -125,7 +125,8 @@ namespace sim
 		// Unmaps the image and drops every object. Boot does this itself.
 		static void Shutdown() noexcept;
 
-		// <gameDir>/Data/SKSE/Plugins/version-a-b-c-d.bin; returns the path written.
+		// The address library of the game's runtime under <gameDir>/Data/SKSE/Plugins, in its
+		// format and with its file name (sim/AddressData.h); returns the path written.
 		std::filesystem::path WriteAddressData(const std::filesystem::path& gameDir) const;
 		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
 

@@ -24,8 +24,9 @@ namespace SKSE::detail::os
 	[[nodiscard]] std::size_t PageSize() noexcept;
 
 	// An executable read-write block of `size` bytes whose every byte lies within 2 GB of
-	// [near, near + nearSize). Null when there is no room.
-	[[nodiscard]] void* AllocateNear(std::uintptr_t near, std::size_t nearSize, std::size_t size) noexcept;
+	// [nearBase, nearBase + nearSize). Null when there is no room.
+	// (Not `near`: windows.h defines it away.)
+	[[nodiscard]] void* AllocateNear(std::uintptr_t nearBase, std::size_t nearSize, std::size_t size) noexcept;
 
 	// Runs `write` with [address, address + size) made read-write-execute, then restores each
 	// page's old protection. False, without calling `write`, when the protection cannot change.
@@ -43,6 +44,30 @@ namespace SKSE::detail::os
 	// The mapped image whose name is `name` (a memory file on Linux, a module on Windows):
 	// its lowest address and the end of its last region. Nullopt when it is not mapped.
 	[[nodiscard]] std::optional<Mapping> FindModule(std::string_view name) noexcept;
+
+	// A regular file mapped read-only, whole; `data` is null for an empty file.
+	struct MappedFile
+	{
+		const std::byte* data{ nullptr };
+		std::size_t size{ 0 };
+	};
+
+	// Nullopt when `path` is missing, unreadable or not a regular file (a FIFO is never opened).
+	[[nodiscard]] std::optional<MappedFile> MapFile(const std::filesystem::path& path) noexcept;
+	// Unmaps and empties `file`; an empty record is left alone.
+	void UnmapFile(MappedFile& file) noexcept;
+
+	// The game module as the kit sees it: where it is mapped, its image size and its file
+	// version (major, minor, build, sub). Nullopt when `name` is not mapped or has no version:
+	// a PE module's headers and version resource on Windows, the simulated game's image
+	// header on Linux.
+	struct ModuleImage
+	{
+		std::uintptr_t base{ 0 };
+		std::size_t size{ 0 };
+		std::uint16_t version[4]{};
+	};
+	[[nodiscard]] std::optional<ModuleImage> FindModuleImage(std::string_view name);
 
 	// The user's Documents folder, when it exists.
 	[[nodiscard]] std::optional<std::filesystem::path> DocumentsFolder();

@@ -1,6 +1,6 @@
 #pragma once
-// A game module image and address data fabricated by a test, in the layout the loader's
-// game uses: a memory file named like the executable, and Data/SKSE/Plugins/version-*.bin.
+// A game module image fabricated by a test, in the layout the loader's game uses: a memory file
+// named like the executable. Address data is written with the game's own writers (sim/AddressData.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,18 +28,6 @@ namespace support
 		std::uintptr_t _base{ 0 };
 		std::size_t _size{ 0 };
 	};
-
-	struct AddressEntry
-	{
-		std::uint64_t id;
-		std::uint64_t offset;
-	};
-
-	// The file's bytes: magic, format, count, entries as given (not sorted).
-	[[nodiscard]] std::string AddressFileBytes(const std::vector<AddressEntry>& entries,
-		std::uint32_t format = 1, std::string_view magic = std::string_view{ "TSVADDR\0", 8 });
-	// Data/SKSE/Plugins/version-<joined>.bin under `gameDir`.
-	[[nodiscard]] std::filesystem::path AddressFilePath(const std::filesystem::path& gameDir, const REL::GameVersion& version);
 
 	// A page mapped shared from a read-only file, so its protection can never become writable.
 	class ReadOnlyFilePage

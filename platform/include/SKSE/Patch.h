@@ -1,11 +1,12 @@
 #pragma once
-// Pure byte builders for code patches: compute the bytes first, write them afterwards.
+// Pure byte builders for code patches: compute the bytes first, write them afterwards. The
+// writer that uses them is the trampoline's (SKSE/Trampoline.h).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-namespace SKSE::detail
+namespace SKSE
 {
 	inline constexpr std::uint8_t kCallOpcode = 0xE8;
 	inline constexpr std::uint8_t kJumpOpcode = 0xE9;
@@ -43,7 +44,10 @@ namespace SKSE::detail
 		return src + kRel32Size + static_cast<std::uintptr_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(rel)));
 	}
 
-	// Writes `opcode` + rel32 at src towards a fresh 14-byte slot in `slot` that jumps to dst.
-	// Returns the site's previous rel32 target. Fatal when the slot is out of reach.
-	std::uintptr_t WriteRel32ThroughSlot(std::uint8_t opcode, std::uintptr_t src, std::uintptr_t dst, void* slot);
+	namespace detail
+	{
+		// Writes `opcode` + rel32 at src towards a fresh 14-byte slot in `slot` that jumps to dst.
+		// Returns the site's previous rel32 target. Fatal when the slot is out of reach.
+		std::uintptr_t WriteRel32ThroughSlot(std::uint8_t opcode, std::uintptr_t src, std::uintptr_t dst, void* slot);
+	}
 }

@@ -1,0 +1,142 @@
+// Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
+// over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
+// INI, a single shot), so that the ratio table can take the start of the process and of the
+// game off before it divides by the size: time per item = (T(n) - T(empty)) / n.
+//
+// The commands run as child processes, as a mod author runs them: the program under test
+// boots its own game, which cannot share this process with the benchmarks' game.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace
+{
+	namespace fs = std::filesystem;
+
+	// The generated inputs, removed when the program ends.
+	class Inputs
+	{
+	public:
+		Inputs() : _dir(fs::temp_directory_path() / ("tarsivel-growth-" + std::to_string(std::random_device{}())))
+		{
+			fs::create_directories(_dir);
+		}
+		~Inputs()
+		{
+			std::error_code error;
+			fs::remove_all(_dir, error);
+		}
+		Inputs(const Inputs&) = delete;
+		Inputs& operator=(const Inputs&) = delete;
+
+		[[nodiscard]] fs::path Write(const std::string& name, const std::string& text) const
+		{
+			const auto path = _dir / name;
+			std::ofstream{ path, std::ios::binary } << text;
+			return path;
+		}
+
+	private:
+		fs::path _dir;
+	};
+
+	const Inputs& TheInputs()
+	{
+		static const Inputs inputs;
+		return inputs;
+	}
+
+	// Rules of the shape of the shipped INI's: a pattern, a keyword line, an effect, a message.
+	fs::path IniOfRules(std::size_t rules)
+	{
+		std::string text = "[Version]\nMajor = 2\n";
+		for (std::size_t i = 1; i <= rules; ++i)
+			text += "[Location" + std::to_string(i) + "]\nRegexp = NPC (Head|Neck)" + std::to_string(i % 97) +
+			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC, -A:ActorTypeUndead\n"
+			        "Effect = 25 ExampleSpell\nMessage = Hit " + std::to_string(i) + "\n";
+		return TheInputs().Write("rules-" + std::to_string(rules) + ".ini", text);
+	}
+
+	// The default scenario's world with its shots repeated to `shots`; targets that do not die.
+	fs::path ScenarioOfShots(std::size_t shots)
+	{
+		std::ifstream file{ fs::path(TARSIVEL_DATA_DIR) / "scenarios" / "default.json" };
+		std::stringstream text;
+		text << file.rdbuf();
+		auto scenario = nlohmann::json::parse(text.str(), nullptr, true, true);
+		scenario["ini"] = (fs::path(TARSIVEL_DATA_DIR) / "Tarsivel.ini").string();
+		for (auto& [id, actor] : scenario["actors"].items())
+			actor["health"] = 1e30;
+		const auto pattern = scenario["shots"];
+		auto& list = scenario["shots"] = nlohmann::json::array();
+		for (std::size_t i = 0; i < shots; ++i) {
+			auto shot = pattern[i % pattern.size()];
+			shot["name"] = "shot " + std::to_string(i + 1);
+			list.push_back(std::move(shot));
+		}
+		return TheInputs().Write("shots-" + std::to_string(shots) + ".json", scenario.dump(1));
+	}
+
+	// Runs the program with its output thrown away; its exit status, -1 when it did not run.
+	int Spawn(const std::vector<std::string>& args)
+	{
+		std::vector<char*> argv;
+		for (const auto& arg : args)
+			argv.push_back(const_cast<char*>(arg.c_str()));
+		argv.push_back(nullptr);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+		pid_t pid = 0;
+		const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+		posix_spawn_file_actions_destroy(&actions);
+		if (spawned != 0)
+			return -1;
+		int status = 0;
+		if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+			return -1;
+		return WEXITSTATUS(status);
+	}
+
+	void Time(benchmark::State& state, const std::vector<std::string>& args, int expected)
+	{
+		for (auto _ : state) {
+			const int status = Spawn(args);
+			if (status != expected) {
+				state.SkipWithError(("exit status " + std::to_string(status)).c_str());
+				return;
+			}
+		}
+	}
+
+	void BM_CheckRules(benchmark::State& state)
+	{
+		const auto ini = IniOfRules(static_cast<std::size_t>(state.range(0)));
+		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, 0);
+	}
+
+	void BM_RunShots(benchmark::State& state)
+	{
+		const auto scenario = ScenarioOfShots(static_cast<std::size_t>(state.range(0)));
+		Time(state, { TARSIVEL_SIM_PATH, "run", scenario.string(), "--plugin", TARSIVEL_PLUGIN_PATH }, 0);
+	}
+}
+
+BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,120 @@
+// The address-data command: the header of an address library file and the offsets of some ids,
+// read by the same reader as the plug-in's.
+#include "host/AddressDataCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "REL/AddressLibrary.h"
+#include "host/Run.h"
+
+namespace host
+{
+	namespace
+	{
+		std::optional<std::uint64_t> ParseId(std::string_view text)
+		{
+			std::uint64_t id = 0;
+			const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+			if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+				return std::nullopt;
+			return id;
+		}
+
+		// The whole file, when it is a regular file that can be read: a pipe is never opened,
+		// since opening one for reading would wait for a writer.
+		std::optional<std::vector<std::byte>> ReadWhole(const std::filesystem::path& path)
+		{
+			std::error_code error;
+			if (!std::filesystem::is_regular_file(path, error))
+				return std::nullopt;
+			std::ifstream in(path, std::ios::binary);
+			if (!in)
+				return std::nullopt;
+			std::vector<char> chars{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+			if (in.bad())
+				return std::nullopt;
+			std::vector<std::byte> bytes(chars.size());
+			std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+			return bytes;
+		}
+
+		std::string_view Kind(std::int32_t format)
+		{
+			switch (format) {
+			case 1:
+				return " (delta-encoded, runtime 1.5.97)";
+			case 2:
+				return " (delta-encoded, runtime 1.6)";
+			case 5:
+				return " (dense table, runtime 1.7)";
+			default:
+				return "";
+			}
+		}
+	}
+
+	std::string AddressDataUsage(const std::string& program)
+	{
+		return fmt::format(
+			"Usage: {} address-data FILE [ID...]\n"
+			"  address-data  prints the header of an address library file (format, game version,\n"
+			"                module name, pointer size, count) and, for each ID, its offset from\n"
+			"                the module base or \"absent\". Reads formats 1 and 2 (version-*.bin,\n"
+			"                versionlib-*.bin of 1.6) and 5 (versionlib-*.bin of 1.7).\n",
+			program);
+	}
+
+	int RunAddressData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+	{
+		if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
+			out << AddressDataUsage("tarsivel-sim");
+			return kExitOk;
+		}
+		if (args.size() < 2) {
+			err << "tarsivel-sim address-data: needs a FILE\n\n" << AddressDataUsage("tarsivel-sim");
+			return kExitUsage;
+		}
+		std::vector<std::uint64_t> ids;
+		for (std::size_t i = 2; i < args.size(); ++i) {
+			const auto id = ParseId(args[i]);
+			if (!id) {
+				err << "tarsivel-sim address-data: not an id: " << args[i] << '\n';
+				return kExitUsage;
+			}
+			ids.push_back(*id);
+		}
+
+		const auto& path = args[1];
+		const auto file = ReadWhole(path);
+		if (!file) {
+			err << "tarsivel-sim address-data: cannot read " << path << '\n';
+			return 1;
+		}
+		const auto parsed = REL::ParseAddressLibrary({ file->data(), file->size() });
+		int status = kExitOk;
+		if (!parsed.library) {
+			err << "tarsivel-sim address-data: " << path << " is no address library we read: " << parsed.reason << '\n';
+			status = 1;
+		} else {
+			const auto& header = parsed.library->header();
+			out << "format: " << header.format << Kind(header.format) << '\n'
+				<< "version: " << header.VersionText() << '\n'
+				<< "module: " << header.moduleName << '\n'
+				<< "pointer size: " << header.pointerSize << '\n'
+				<< "count: " << header.count << '\n';
+			for (const auto id : ids) {
+				const auto offset = parsed.library->Find(id);
+				out << id << ": " << (offset ? fmt::format("{:#x}", *offset) : std::string{ "absent" }) << '\n';
+			}
+		}
+		return status;
+	}
+}

@@ -1,0 +1,165 @@
+// Windows process services: the game module (its PE headers and version resource), the
+// Documents known folder, the environment, host symbols, termination and the clock.
+#include "Win32.h"
+
+#include <shlobj.h>
+#include <knownfolders.h>
+
+#include <memory>
+#include <system_error>
+
+#include "SKSE/detail/OS.h"
+
+namespace SKSE::detail::os
+{
+	namespace
+	{
+		// The loaded module named `name` and the size its PE optional header gives.
+		bool ModuleExtent(std::string_view name, HMODULE& module, std::size_t& size) noexcept
+		{
+			try {
+				module = ::GetModuleHandleW(win32::Widen(name).c_str());
+			} catch (...) {
+				return false;
+			}
+			if (!module)
+				return false;
+			const auto base = reinterpret_cast<const std::byte*>(module);
+			const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+			if (dos->e_magic != IMAGE_DOS_SIGNATURE)
+				return false;
+			const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+			if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+				return false;
+			size = nt->OptionalHeader.SizeOfImage;
+			return true;
+		}
+
+		std::wstring ModulePath(HMODULE module)
+		{
+			std::wstring path(MAX_PATH, L'\0');
+			for (;;) {
+				const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+				if (length == 0)
+					return {};
+				if (length < path.size()) {
+					path.resize(length);
+					return path;
+				}
+				path.resize(path.size() * 2);  // cut short: try a longer buffer
+			}
+		}
+
+		// VS_FIXEDFILEINFO of the module's file: the same four numbers Explorer shows.
+		bool FileVersion(HMODULE module, std::uint16_t (&version)[4])
+		{
+			const auto path = ModulePath(module);
+			DWORD ignored = 0;
+			const DWORD size = path.empty() ? 0 : ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+			if (size == 0)
+				return false;
+			const auto data = std::make_unique<std::byte[]>(size);
+			if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.get()))
+				return false;
+			VS_FIXEDFILEINFO* info = nullptr;
+			UINT length = 0;
+			if (!::VerQueryValueW(data.get(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+				length < sizeof(VS_FIXEDFILEINFO))
+				return false;
+			version[0] = HIWORD(info->dwFileVersionMS);
+			version[1] = LOWORD(info->dwFileVersionMS);
+			version[2] = HIWORD(info->dwFileVersionLS);
+			version[3] = LOWORD(info->dwFileVersionLS);
+			return true;
+		}
+	}
+
+	std::optional<Mapping> FindModule(std::string_view name) noexcept
+	{
+		HMODULE module = nullptr;
+		std::size_t size = 0;
+		if (!ModuleExtent(name, module, size))
+			return std::nullopt;
+		const auto base = reinterpret_cast<std::uintptr_t>(module);
+		Mapping mapping{ base, base + size, kNone };
+		(void)QueryProtection(base, 1, &mapping, 1);
+		mapping.begin = base;
+		mapping.end = base + size;
+		return mapping;
+	}
+
+	std::optional<ModuleImage> FindModuleImage(std::string_view name)
+	{
+		HMODULE module = nullptr;
+		ModuleImage image;
+		if (!ModuleExtent(name, module, image.size) || !FileVersion(module, image.version))
+			return std::nullopt;
+		image.base = reinterpret_cast<std::uintptr_t>(module);
+		return image;
+	}
+
+	std::optional<std::filesystem::path> DocumentsFolder()
+	{
+		PWSTR raw = nullptr;
+		// Not verified by the shell: whether it exists is decided below, as on Linux.
+		const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DONT_VERIFY, nullptr, &raw);
+		const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned{ raw, &::CoTaskMemFree };
+		if (FAILED(result) || !raw)
+			return std::nullopt;
+		std::filesystem::path folder{ raw };
+		std::error_code error;
+		if (!std::filesystem::is_directory(folder, error))
+			return std::nullopt;
+		return folder;
+	}
+
+	std::string OwnFileName()
+	{
+		HMODULE module = nullptr;
+		if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+				reinterpret_cast<LPCWSTR>(&OwnFileName), &module))
+			return {};
+		return std::filesystem::path{ ModulePath(module) }.filename().string();
+	}
+
+	std::string Environment(const char* name)
+	{
+		// The process's own block: getenv keeps a copy from start-up and misses later changes.
+		const auto wideName = win32::Widen(name);
+		std::wstring value(256, L'\0');
+		for (;;) {
+			const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+			if (length == 0)
+				return {};
+			if (length < value.size()) {
+				value.resize(length);
+				return win32::Narrow(value);
+			}
+			value.resize(length);  // the size it needs, with the terminator
+		}
+	}
+
+	void* HostSymbol(const char* name) noexcept
+	{
+		return reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(nullptr), name));
+	}
+
+	void TerminateProcess(int code) noexcept
+	{
+		::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+		::ExitProcess(static_cast<UINT>(code));  // not reached: TerminateProcess does not return to itself
+	}
+
+	std::int64_t MonotonicNanoseconds() noexcept
+	{
+		static const std::int64_t frequency = [] {
+			LARGE_INTEGER f{};
+			::QueryPerformanceFrequency(&f);
+			return f.QuadPart;
+		}();
+		LARGE_INTEGER now{};
+		::QueryPerformanceCounter(&now);
+		// Whole seconds and the rest apart, so the product cannot overflow.
+		return now.QuadPart / frequency * 1'000'000'000 + now.QuadPart % frequency * 1'000'000'000 / frequency;
+	}
+}

@@ -1,0 +1,27 @@
+// UTF-8 <-> UTF-16 for the wide Win32 calls.
+#include "Win32.h"
+
+namespace SKSE::detail::os::win32
+{
+	std::wstring Widen(std::string_view text)
+	{
+		if (text.empty())
+			return {};
+		const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+		std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+		if (length > 0)
+			::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+		return wide;
+	}
+
+	std::string Narrow(std::wstring_view text)
+	{
+		if (text.empty())
+			return {};
+		const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+		std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+		if (length > 0)
+			::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
+		return narrow;
+	}
+}

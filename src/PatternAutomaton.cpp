@@ -1,0 +1,191 @@
+// Subset construction. A state of the automaton is the set of pattern states
+// reached just after a byte (before their empty moves are followed), with two
+// flags: at the start of the text, and whether the byte before was a word
+// character. The empty moves are followed per transition, when the next byte,
+// or the end of the text, is known; that is what decides ^, $, \b and \B.
+
+#include "PatternAutomaton.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace Settings::pattern
+{
+	namespace
+	{
+		struct Context
+		{
+			bool atBegin;
+			bool previousWord;
+			bool nextWord;
+			bool atEnd;
+		};
+
+		class Closure
+		{
+		public:
+			explicit Closure(const Nfa& nfa) : _nfa(nfa), _stamp(nfa.states.size(), 0) {}
+
+			// The Match states reachable from `seeds` by empty moves under `context`; true when
+			// the pattern's end is reachable too (which counts only at the end of the text).
+			bool Follow(const std::vector<std::uint32_t>& seeds, Context context, std::vector<std::uint32_t>& matches,
+				std::uint64_t& work)
+			{
+				matches.clear();
+				++_generation;
+				bool accept = false;
+				_stack.assign(seeds.rbegin(), seeds.rend());
+				while (!_stack.empty()) {
+					const auto x = _stack.back();
+					_stack.pop_back();
+					if (_stamp[x] == _generation)
+						continue;
+					_stamp[x] = _generation;
+					if (work > 0)
+						--work;
+					const auto& s = _nfa.states[x];
+					switch (s.op) {
+					case Op::Match: matches.push_back(x); break;
+					case Op::Accept: accept = accept || context.atEnd; break;
+					case Op::Alternative:
+					case Op::Repeat:
+						_stack.push_back(s.next);
+						_stack.push_back(s.alt);
+						break;
+					case Op::GroupBegin:
+					case Op::GroupEnd:
+					case Op::Dummy: _stack.push_back(s.next); break;
+					case Op::LineBegin:
+						if (context.atBegin)
+							_stack.push_back(s.next);
+						break;
+					case Op::LineEnd:
+						if (context.atEnd)
+							_stack.push_back(s.next);
+						break;
+					case Op::WordBoundary: {
+						const bool boundary = context.previousWord != (!context.atEnd && context.nextWord);
+						if (boundary != s.negated)
+							_stack.push_back(s.next);
+						break;
+					}
+					case Op::Lookahead:
+					case Op::Backref: break;  // not built for these
+					}
+				}
+				return accept;
+			}
+
+		private:
+			const Nfa& _nfa;
+			std::vector<std::uint32_t> _stamp;
+			std::uint32_t _generation{ 0 };
+			std::vector<std::uint32_t> _stack;
+		};
+
+		// Bytes that no state tells apart share a class.
+		std::pair<std::array<std::uint8_t, 256>, std::vector<unsigned char>> ByteClasses(const Nfa& nfa)
+		{
+			std::array<std::size_t, 256> cls{};
+			std::size_t count = 1;
+			const auto refine = [&](const ByteSet& set) {
+				std::map<std::pair<std::size_t, bool>, std::size_t> renamed;
+				for (std::size_t b = 0; b < 256; ++b) {
+					const auto key = std::make_pair(cls[b], set.Has(static_cast<unsigned char>(b)));
+					const auto [it, added] = renamed.try_emplace(key, renamed.size());
+					cls[b] = it->second;
+				}
+				count = renamed.size();
+			};
+			for (const auto& set : nfa.sets)
+				refine(set);
+			if (nfa.hasWordBoundary)
+				refine(nfa.word);
+			std::array<std::uint8_t, 256> out{};
+			std::vector<unsigned char> representative(count, 0);
+			std::vector<bool> seen(count, false);
+			for (std::size_t b = 0; b < 256; ++b) {
+				out[b] = static_cast<std::uint8_t>(cls[b]);
+				if (!seen[cls[b]]) {
+					seen[cls[b]] = true;
+					representative[cls[b]] = static_cast<unsigned char>(b);
+				}
+			}
+			return { out, representative };
+		}
+	}
+
+	std::optional<Automaton> Automaton::Build(const Nfa& nfa, std::uint64_t& work)
+	{
+		if (nfa.hasBackref || nfa.hasLookahead)
+			return std::nullopt;
+
+		Automaton a;
+		auto [classOf, representative] = ByteClasses(nfa);
+		a._classOf = classOf;
+		const auto stride = static_cast<std::uint32_t>(representative.size());
+
+		// Flags: bit 0 at the start, bit 1 after a word character.
+		using Key = std::pair<std::uint8_t, std::vector<std::uint32_t>>;
+		std::map<Key, std::uint32_t> ids;
+		std::vector<Key> keys(1);  // 0: the dead state
+		std::vector<std::uint32_t> accepts(1, 0);
+		Closure closure(nfa);
+		std::vector<std::uint32_t> matches;
+
+		const auto idOf = [&](Key key) -> std::optional<std::uint32_t> {
+			const auto it = ids.find(key);
+			if (it != ids.end())
+				return it->second;
+			if (keys.size() >= kMaxAutomatonStates)
+				return std::nullopt;
+			const auto id = static_cast<std::uint32_t>(keys.size());
+			const Context end{ (key.first & 1) != 0, (key.first & 2) != 0, false, true };
+			accepts.push_back(closure.Follow(key.second, end, matches, work) ? 1 : 0);
+			ids.emplace(key, id);
+			keys.push_back(std::move(key));
+			return id;
+		};
+
+		const auto start = idOf(Key{ 1, { nfa.start } });
+		a._table.assign(stride, 0);
+		std::vector<std::uint32_t> targets;
+		for (std::uint32_t q = 1; q < keys.size(); ++q) {
+			if (work == 0)
+				return std::nullopt;
+			a._table.resize(static_cast<std::size_t>(q + 1) * stride, 0);
+			const auto flags = keys[q].first;
+			const auto seeds = keys[q].second;
+			std::vector<std::uint32_t> byNextWord[2];
+			bool followed[2] = { false, false };
+			for (std::uint32_t c = 0; c < stride; ++c) {
+				const unsigned char b = representative[c];
+				const bool nextWord = nfa.hasWordBoundary && nfa.word.Has(b);
+				if (!followed[nextWord]) {
+					const Context context{ (flags & 1) != 0, (flags & 2) != 0, nextWord, false };
+					closure.Follow(seeds, context, byNextWord[nextWord], work);
+					followed[nextWord] = true;
+				}
+				targets.clear();
+				for (const auto m : byNextWord[nextWord])
+					if (nfa.sets[nfa.states[m].arg].Has(b))
+						targets.push_back(nfa.states[m].next);
+				std::sort(targets.begin(), targets.end());
+				targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+				if (targets.empty())
+					continue;  // to the dead state
+				const auto next = idOf(Key{ static_cast<std::uint8_t>(nextWord ? 2 : 0), targets });
+				if (!next)
+					return std::nullopt;
+				a._table[static_cast<std::size_t>(q) * stride + c] = (*next * stride) << 1 | accepts[*next];
+			}
+		}
+		if (!start)
+			return std::nullopt;
+		a._startRow = *start * stride;
+		a._startAccepts = accepts[*start];
+		a._states = keys.size();
+		return a;
+	}
+}

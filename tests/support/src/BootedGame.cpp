@@ -1,0 +1,41 @@
+// A booted game in a game folder of its own.
+
+#include "support/BootedGame.h"
+
+#include "REL/Relocation.h"
+#include "SKSE/API.h"
+
+namespace support
+{
+	namespace
+	{
+		void ForgetKitState() noexcept
+		{
+			REL::Module::reset();
+			REL::IDDatabase::reset();
+			SKSE::ResetHost();
+		}
+	}
+
+	// The kit reads the address data relative to the working directory, as the game's.
+	BootedGame::BootedGame(const REL::GameVersion& runtime, sim::GameOptions options) :
+		_cwd{ _dir.path() }
+	{
+		(void)Reboot(runtime, std::move(options));
+	}
+
+	BootedGame::~BootedGame()
+	{
+		sim::Game::Shutdown();
+		ForgetKitState();
+	}
+
+	sim::Game& BootedGame::Reboot(const REL::GameVersion& runtime, sim::GameOptions options)
+	{
+		options.version = runtime;
+		_game = &sim::Game::Boot(options);
+		_game->WriteAddressData(_dir.path());
+		ForgetKitState();
+		return *_game;
+	}
+}

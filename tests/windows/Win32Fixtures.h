@@ -1,0 +1,99 @@
+#pragma once
+// Fixtures for the Windows suite: pages with a chosen protection, their protection as the
+// system reports it, a recorder in place of MessageBoxA, and the Documents folder of the
+// Wine prefix pointed elsewhere through the registry.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace wintest
+{
+	// PAGE_* values, so that callers need not include windows.h.
+	enum class Access : unsigned long
+	{
+		kNone = 0x01,
+		kRead = 0x02,
+		kReadWrite = 0x04,
+		kExecute = 0x10,
+		kReadExecute = 0x20,
+		kReadWriteExecute = 0x40,
+	};
+
+	// Committed pages filled with 0xCC, then given `access`.
+	class Pages
+	{
+	public:
+		Pages(std::size_t size, Access access);
+		~Pages();
+		Pages(const Pages&) = delete;
+		Pages& operator=(const Pages&) = delete;
+		[[nodiscard]] std::uintptr_t address() const noexcept { return _address; }
+
+	private:
+		std::uintptr_t _address{ 0 };
+	};
+
+	void SetAccess(std::uintptr_t address, std::size_t size, Access access);
+	// The protection of the page at `address`; kNone also when it is not committed.
+	[[nodiscard]] Access AccessOf(std::uintptr_t address);
+	[[nodiscard]] bool Committed(std::uintptr_t address);
+	void Decommit(std::uintptr_t address, std::size_t size);
+
+	// A view of a read-only file section: the system never lets it become writable.
+	class ReadOnlyView
+	{
+	public:
+		ReadOnlyView(const std::filesystem::path& file, unsigned char fill);
+		~ReadOnlyView();
+		ReadOnlyView(const ReadOnlyView&) = delete;
+		ReadOnlyView& operator=(const ReadOnlyView&) = delete;
+		[[nodiscard]] std::uintptr_t address() const noexcept { return _address; }
+
+	private:
+		void* _file{ nullptr };
+		void* _section{ nullptr };
+		std::uintptr_t _address{ 0 };
+	};
+
+	// This executable: its base and SizeOfImage.
+	[[nodiscard]] std::uintptr_t OwnBase();
+	[[nodiscard]] std::size_t OwnImageSize();
+	[[nodiscard]] std::string OwnFileName();
+
+	// From here on, MessageBoxA prints "message box <caption>: <text>" on stderr and returns
+	// IDOK, for death tests to match.
+	void RecordMessageBoxes();
+
+	// A fresh folder under the temporary folder, removed with everything in it.
+	class TempDir
+	{
+	public:
+		TempDir();
+		~TempDir();
+		TempDir(const TempDir&) = delete;
+		TempDir& operator=(const TempDir&) = delete;
+		[[nodiscard]] const std::filesystem::path& path() const noexcept { return _path; }
+
+	private:
+		std::filesystem::path _path;
+	};
+
+	// Points the user's Documents folder (User Shell Folders\Personal) at `folder` for a
+	// scope. Wine has no SHSetKnownFolderPath; the tests that use this are run one at a time.
+	class ScopedDocuments
+	{
+	public:
+		explicit ScopedDocuments(const std::filesystem::path& folder);
+		~ScopedDocuments();
+		ScopedDocuments(const ScopedDocuments&) = delete;
+		ScopedDocuments& operator=(const ScopedDocuments&) = delete;
+
+	private:
+		std::wstring _previous;
+		bool _hadPrevious{ false };
+	};
+
+	[[nodiscard]] std::string ReadFile(const std::filesystem::path& path);
+}
