@@ -1,9 +1,12 @@
-// The kit's reference, actor, magic and condition operations, against the game's world.
+// The kit's reference, actor, magic and condition operations, against the game's world, on every
+// runtime: the members after the reference move at 1.6.629, so both layouts are read.
 #include "KitTest.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "support/Runtimes.h"
 
 namespace
 {
@@ -11,11 +14,13 @@ namespace
 	using Op = RE::CONDITION_ITEM_DATA::OpCode;
 	using RunOn = RE::CONDITION_ITEM_DATA::RunOn;
 
-	class KitWorldTest : public KitTest
+	class KitWorldTest : public KitTest, public ::testing::WithParamInterface<REL::GameVersion>
 	{
+	protected:
+		void SetUp() override { BootForKit(GetParam()); }
 	};
 
-	TEST_F(KitWorldTest, ActorsAnswerTheGamesQuestions)
+	TEST_P(KitWorldTest, ActorsAnswerTheGamesQuestions)
 	{
 		auto* keyword = sim::MakeKeyword("ActorTypeNPC");
 		auto* race = sim::MakeRace("NordRace", { keyword });
@@ -67,7 +72,7 @@ namespace
 		EXPECT_TRUE(other->IsValidTarget(actor));
 	}
 
-	TEST_F(KitWorldTest, ProjectilesReportTheirOwnVelocityAndNames)
+	TEST_P(KitWorldTest, ProjectilesReportTheirOwnVelocityAndNames)
 	{
 		auto scene = ArrowScene();
 		const auto strike = game().StrikeWith(scene.shot);
@@ -80,7 +85,7 @@ namespace
 		EXPECT_STREQ(sim::PlaceObject(nullptr, {})->GetDisplayFullName(), "");
 	}
 
-	TEST_F(KitWorldTest, InventoryAndActiveEffectsAreLaidOutAsTheGameHoldsThem)
+	TEST_P(KitWorldTest, InventoryAndActiveEffectsAreLaidOutAsTheGameHoldsThem)
 	{
 		auto* helmet = sim::MakeArmor(sim::ItemSpec{ "IronHelmet", "Iron Helmet", { sim::MakeKeyword("ArmorHelmet") }, 0 });
 		auto* boots = sim::MakeArmor(sim::ItemSpec{ "IronBoots", "Iron Boots", {}, 0 });
@@ -113,7 +118,7 @@ namespace
 		EXPECT_FLOAT_EQ(effects[1]->elapsedSeconds, 2.5F);
 	}
 
-	TEST_F(KitWorldTest, ExtraDataIsReadUnderTheListsLock)
+	TEST_P(KitWorldTest, ExtraDataIsReadUnderTheListsLock)
 	{
 		auto* helmet = sim::MakeArmor(sim::ItemSpec{ "IronHelmet", "Iron Helmet", {}, 0 });
 		sim::ActorSpec desc;
@@ -140,7 +145,7 @@ namespace
 		EXPECT_TRUE(read.load());
 	}
 
-	TEST_F(KitWorldTest, InstantCastsAndExperienceAreRecordedWithEveryArgument)
+	TEST_P(KitWorldTest, InstantCastsAndExperienceAreRecordedWithEveryArgument)
 	{
 		auto* spell = sim::MakeMagicItem(sim::MagicItemSpec{ RE::FormType::Spell, "FireBolt", "Fire Bolt", {}, 0 });
 		auto* caster = sim::PlaceActor(sim::ActorSpec{});
@@ -176,7 +181,7 @@ namespace
 		bool expected;
 	};
 
-	TEST_F(KitWorldTest, ConditionListsAreEvaluatedByTheGame)
+	TEST_P(KitWorldTest, ConditionListsAreEvaluatedByTheGame)
 	{
 		auto* keyword = sim::MakeKeyword("ActorTypeNPC");
 		auto* nord = sim::MakeRace("NordRace", { keyword });
@@ -240,4 +245,6 @@ namespace
 		EXPECT_FALSE(sight.IsTrue(nullptr, RE::AsReference(target))) << "no subject: no line of sight";
 		EXPECT_EQ(sim::ConditionEvaluations(), std::size(cases) + 1);
 	}
+
+	INSTANTIATE_TEST_SUITE_P(Kit, KitWorldTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }

@@ -1,7 +1,7 @@
 // The projectile-impact hook on the game's own projectiles: one whose impact names no collidee
 // never reaches the impact handler, and the displaced virtual call is always made, through the
-// projectile's table at the game's index. Both record layouts are played, since the impact list
-// moves at 1.6.629.
+// projectile's table at the game's index. Every runtime is played, since the impact list moves
+// at 1.6.629.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +10,7 @@
 #include "Hooks.h"
 #include "REL/Relocation.h"
 #include "sim/Game.h"
+#include "support/Runtimes.h"
 
 namespace
 {
@@ -83,7 +84,5 @@ namespace
 		EXPECT_TRUE(test::ImpactCalls().empty());
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Layouts, ProjectileImpactHook,
-		::testing::Values(REL::GameVersion{ 1, 5, 97, 0 }, REL::GameVersion{ 1, 6, 1170, 0 }),
-		[](const ::testing::TestParamInfo<REL::GameVersion>& param) { return param.param.Joined('_'); });
+	INSTANTIATE_TEST_SUITE_P(Hooks, ProjectileImpactHook, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }
