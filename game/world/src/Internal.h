@@ -40,6 +40,8 @@ namespace sim
 	// World.cpp
 	void RegisterForm(State& state, RE::TESForm* form, RE::FormType type, std::uint32_t formID,
 		std::string_view editorID);
+	// Writes the table an extra data list begins with from 1.6.629 on.
+	void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept;
 	// Gives the reference its handle, the world's own count and its tables.
 	void RegisterReference(State& state, RE::TESObjectREFR* reference, void** table);
 	[[nodiscard]] RE::MagicCaster* CasterOf(RE::TESObjectREFR* reference, std::uint32_t source);

@@ -130,6 +130,7 @@ namespace sim
 		void** containerChanges{ nullptr };  // extra data, one table per type
 		void** worn{ nullptr };
 		void** wornLeft{ nullptr };
+		void** extraDataList{ nullptr };  // from 1.6.629 an extra data list begins with a table
 	};
 
 	struct State

@@ -132,5 +132,7 @@ namespace sim
 		Put(t.worn, RE::BSExtraData::kGetType, &GetType<RE::ExtraDataType::kWorn>);
 		t.wornLeft = NewTable(s, kSmallSlots);
 		Put(t.wornLeft, RE::BSExtraData::kGetType, &GetType<RE::ExtraDataType::kWornLeft>);
+		// None of the list's own operations is called by the kit: every slot traps.
+		t.extraDataList = NewTable(s, kSmallSlots);
 	}
 }

@@ -1,6 +1,7 @@
 // The world's forms and references, built from records, and the game functions that read them.
 #include "sim/World.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "sim/Skeleton.h"
@@ -87,7 +88,10 @@ namespace sim
 
 		RE::ExtraDataList* NewExtraDataList()
 		{
-			return NewRecord<RE::ExtraDataList>(S(), static_cast<std::size_t>(RE::ExtraDataList::kSize.post629));
+			auto& s = S();
+			auto* list = NewRecord<RE::ExtraDataList>(s, static_cast<std::size_t>(RE::ExtraDataList::kSize.post629));
+			InitExtraList(s, *list);
+			return list;
 		}
 
 		// The game's own walk of a reference's extra data (the kit's reads take the list's lock).
@@ -167,9 +171,17 @@ namespace sim
 		InsertEditorID(state, form, editorID);
 	}
 
+	void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept
+	{
+		// The table the list gained at 1.6.629 sits before its members.
+		if (state.layout == RE::Layout::kPost629)
+			std::memcpy(list.storage, &state.tables.extraDataList, sizeof(void*));
+	}
+
 	void RegisterReference(State& state, RE::TESObjectREFR* reference, void** table)
 	{
 		reference->form.vtable = table;
+		InitExtraList(state, reference->extraList);
 		reference->handleRefObject.vtable = state.tables.handleRefObject;
 		reference->handleRefObject.refCount = 1 | RE::BSHandleRefObject::kHandleValid;  // the world's own
 		const RE::ObjectRefHandle handle{ state.nextHandle++ };
