@@ -28,6 +28,8 @@ namespace
 
 	constexpr auto kSE = support::kRuntime1597;
 	constexpr auto kAE = support::kRuntime161170;
+	constexpr REL::GameVersion k1799{ 1, 7, 99, 0 };
+	constexpr REL::GameVersion k17104{ 1, 7, 104, 0 };
 	constexpr Site kSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
 	constexpr const char* kRefusal = "Opcode at injection site not matched. Aborting...";
 
@@ -230,6 +232,7 @@ namespace
 		const char* name;
 		REL::GameVersion version;
 		Site site;
+		const char* line;  // the log line that names the site and the runtime
 	};
 
 	class Refusal : public PatchedGame, public ::testing::WithParamInterface<RefusalCase>
@@ -245,6 +248,7 @@ namespace
 		EXPECT_EQ(AllSites(game), before);
 		EXPECT_FALSE(Hooks::Install(options.version));
 		EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
+		EXPECT_TRUE(Logged(std::string{ "[critical] " } + GetParam().line));
 		EXPECT_FALSE(Logged("Tarsivel loaded."));
 		EXPECT_EQ(AllSites(game), before);
 	}
@@ -252,10 +256,31 @@ namespace
 	// The cases of the runtimes this program's game can be (on Windows, one).
 	std::vector<RefusalCase> RefusalCases()
 	{
-		const RefusalCase all[] = { { "damage_se", kSE, Site::kDamage }, { "impact_data_se", kSE, Site::kImpactData },
-			{ "projectile_se", kSE, Site::kProjectileImpact }, { "hit_data_se", kSE, Site::kHitData },
-			{ "damage_ae", kAE, Site::kDamage }, { "impact_data_ae", kAE, Site::kImpactData },
-			{ "projectile_ae", kAE, Site::kProjectileImpact }, { "hit_data_ae", kAE, Site::kHitData } };
+		const RefusalCase all[] = {
+			{ "damage_se", kSE, Site::kDamage,
+				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0." },
+			{ "impact_data_se", kSE, Site::kImpactData,
+				"The impact-data site (id 36682 + 852) does not hold the expected bytes on runtime 1.5.97.0." },
+			{ "projectile_se", kSE, Site::kProjectileImpact,
+				"The projectile-impact site (id 43013 + 995) does not hold the expected bytes on runtime 1.5.97.0." },
+			{ "hit_data_se", kSE, Site::kHitData,
+				"The hit-data site (id 36016 + 2342) does not hold the expected bytes on runtime 1.5.97.0." },
+			{ "damage_ae", kAE, Site::kDamage,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0." },
+			{ "impact_data_ae", kAE, Site::kImpactData,
+				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.6.1170.0." },
+			{ "projectile_ae", kAE, Site::kProjectileImpact,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.6.1170.0." },
+			{ "hit_data_ae", kAE, Site::kHitData,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.6.1170.0." },
+			// 1.7.x: the AE offsets are tried, and the byte check refuses where they no longer hold.
+			{ "damage_1799", k1799, Site::kDamage,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0." },
+			{ "hit_data_1799", k1799, Site::kHitData,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0." },
+			{ "projectile_17104", k17104, Site::kProjectileImpact,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0." },
+		};
 		std::vector<RefusalCase> cases;
 		for (const auto& c : all)
 			if (std::find(support::kRuntimes.begin(), support::kRuntimes.end(), c.version) != support::kRuntimes.end())
@@ -294,7 +319,7 @@ namespace
 		void QueueOnImpact(float multiplier, RE::BGSImpactData* impact)
 		{
 			test::SetImpactAction([=, this](RE::Projectile*, RE::TESObjectREFR* target, RE::Projectile::ImpactData* record) {
-				Hooks::AppendPendingHit({ archer, target == deer ? deer : nullptr, record->desiredTargetLoc, multiplier,
+				Hooks::AppendPendingHit({ archer, target == deer->AsReference() ? deer : nullptr, record->desiredTargetLoc, multiplier,
 					impact, 1'100 });
 			});
 		}
@@ -320,7 +345,7 @@ namespace
 		const auto result = game().FireArrow(ShotAtDeer(20.0F));
 
 		ASSERT_EQ(test::ImpactCalls().size(), 1u);
-		EXPECT_EQ(test::ImpactCalls()[0].target, deer);
+		EXPECT_EQ(test::ImpactCalls()[0].target, deer->AsReference());
 		EXPECT_TRUE(result.strike.virtualCalled);
 		EXPECT_TRUE(result.hitProcessed);
 		EXPECT_EQ(result.damageApplied, 50.0F);

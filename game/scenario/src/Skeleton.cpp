@@ -31,7 +31,7 @@ namespace scenario
 				sim::Game::Boot(options);
 			}
 			std::vector<SkeletonNode> nodes;
-			Walk(sim::BuildHumanoid({ 0.0F, 0.0F, 0.0F }), {}, 0, nodes);
+			Walk(sim::BuildHumanoid({ 0.0F, 0.0F, 0.0F })->AsObject(), {}, 0, nodes);
 			if (own)
 				sim::Game::Shutdown();
 			return nodes;

@@ -20,12 +20,10 @@ namespace sim
 		// The game links nothing of the kit, so it joins the parts itself.
 		std::string name = version.minor >= 6 ? "versionlib" : "version";
 		for (const auto part : { version.major, version.minor, version.build, version.sub }) {
-			// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "-" + to_string at -O3.
 			name += '-';
 			name += std::to_string(part);
 		}
-		name += ".bin";
-		return name;
+		return name + ".bin";
 	}
 
 	std::string AddressBytes(const AddressHeader& header, std::span<const AddressEntry> entries)
