@@ -97,7 +97,7 @@ namespace
 	}
 }
 
-int main(int argc, char** argv)
+int main()
 {
 	host::WriteStreamsAsIs();
 	const auto self = host::win32::ModulePath(nullptr);
@@ -110,8 +110,6 @@ int main(int argc, char** argv)
 			runtime = wide[++i];
 	if (wide)
 		::LocalFree(wide);
-	(void)argc;
-	(void)argv;
 
 	const auto runtimes = self.parent_path() / "runtimes";
 	auto folder = runtimes / runtime;
@@ -127,8 +125,10 @@ int main(int argc, char** argv)
 	auto game = folder / "SkyrimSE.exe";
 	if (const auto named = host::win32::EnvironmentPath(L"SKSE_RUNTIME").wstring(); !named.empty() && fs::path{ named }.filename() == fs::path{ named } &&
 		_wcsicmp(named.c_str(), L"SkyrimSE.exe") != 0) {
+		// Made again when the game was built after it; a copy that is running stays as it is.
 		const auto copy = folder / named;
-		if (!fs::exists(copy, error) && !::CopyFileW(game.c_str(), copy.c_str(), TRUE) && !fs::exists(copy, error)) {
+		const bool current = fs::exists(copy, error) && fs::last_write_time(copy, error) >= fs::last_write_time(game, error);
+		if (!current && !::CopyFileW(game.c_str(), copy.c_str(), FALSE) && !fs::exists(copy, error)) {
 			std::fprintf(stderr, "tarsivel-sim: cannot make the game %s\n", copy.string().c_str());
 			return kExitSetup;
 		}
