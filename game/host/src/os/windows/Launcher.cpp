@@ -22,22 +22,6 @@ namespace
 	constexpr std::wstring_view kDefaultRuntime = L"1.6.1170.0";  // host::Options' default
 	constexpr int kExitSetup = 3;                                 // host::kExitSetup
 
-	// The command line after the program's own name, as the system split it off.
-	std::wstring_view Arguments(std::wstring_view line)
-	{
-		std::size_t at = 0;
-		if (!line.empty() && line[0] == L'"') {
-			at = line.find(L'"', 1);
-			at = at == std::wstring_view::npos ? line.size() : at + 1;
-		} else {
-			while (at < line.size() && line[at] != L' ' && line[at] != L'\t')
-				++at;
-		}
-		while (at < line.size() && (line[at] == L' ' || line[at] == L'\t'))
-			++at;
-		return line.substr(at);
-	}
-
 	// Four dot-separated numbers.
 	bool LooksLikeVersion(std::wstring_view text)
 	{
@@ -150,8 +134,8 @@ int main()
 				fs::remove_all(*folder, ignored);
 		}
 	} removeAfterGame{ temp };
-	std::wstring line = L"\"" + game.wstring() + L"\" ";
-	line += Arguments(::GetCommandLineW());
+	// The command line as given, its program name too: the game's usage names what the user ran.
+	std::wstring line = ::GetCommandLineW();
 
 	Inheritable(STD_INPUT_HANDLE);
 	Inheritable(STD_OUTPUT_HANDLE);
