@@ -57,6 +57,13 @@ namespace RE
 			return Present(type, layout);
 		}
 
+		// Either type present, under one taking of the lock.
+		[[nodiscard]] bool HasEitherType(ExtraDataType a, ExtraDataType b, Layout layout = RunningLayout()) const
+		{
+			const BSReadLockGuard guard{ lock(layout) };
+			return Present(a, layout) || Present(b, layout);
+		}
+
 		// The first item of `type`, or null.
 		[[nodiscard]] BSExtraData* GetByType(ExtraDataType type, Layout layout = RunningLayout()) const
 		{
