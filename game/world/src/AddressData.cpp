@@ -19,8 +19,6 @@ namespace sim
 	{
 		// The game links nothing of the kit, so it joins the parts itself.
 		std::string name = version.minor >= 6 ? "versionlib" : "version";
-		// Appended piece by piece: GCC 12 at -O3 misreads a temporary "-" + text as an
-		// overlapping copy (-Wrestrict).
 		for (const auto part : { version.major, version.minor, version.build, version.sub }) {
 			name += '-';
 			name += std::to_string(part);
