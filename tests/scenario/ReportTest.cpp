@@ -63,7 +63,8 @@ namespace
 			std::size_t number = 1;
 			std::size_t from = 0;
 			for (;;) {
-				const auto next = result.out.find("\n" + std::to_string(number) + ". ", from);
+				// Joined by append: GCC 12 at -O3 misreads "\n" + a temporary as an overlapping copy.
+				const auto next = result.out.find(std::string{ "\n" }.append(std::to_string(number)).append(". "), from);
 				if (next == std::string::npos)
 					break;
 				parts.back() += result.out.substr(from, next - from);
