@@ -63,7 +63,11 @@ namespace
 			std::size_t number = 1;
 			std::size_t from = 0;
 			for (;;) {
-				const auto next = result.out.find("\n" + std::to_string(number) + ". ", from);
+				// Built piece by piece: "\n" + a temporary trips GCC 12's -Wrestrict at -O3.
+				std::string heading = "\n";
+				heading += std::to_string(number);
+				heading += ". ";
+				const auto next = result.out.find(heading, from);
 				if (next == std::string::npos)
 					break;
 				parts.back() += result.out.substr(from, next - from);
