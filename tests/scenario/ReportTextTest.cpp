@@ -60,6 +60,7 @@ namespace
 			{ "player-shoots-npc", eras },
 			{ "shield-and-helmet", eras },
 			{ "trap", eras },
+			{ "volleys-and-waits", eras },
 		};
 		for (const auto& c : cases) {
 			const auto expected = support::ReadFile(std::string{ TARSIVEL_SOURCE_DIR } + "/tests/scenario/reports/" + c.scenario + ".txt");
