@@ -5,7 +5,6 @@
 
 #include "Chance.h"
 #include "FloatingText.h"
-#include "FormEditorIDMap.h"
 #include "PendingHits.h"
 #include "Settings.h"
 
@@ -46,11 +45,10 @@ namespace Tarsivel
 			const int chance = ScaledChance(effect.chance, factor);
 			if (effect.name.empty() || !RollPercent(chance))
 				continue;
-
-			auto* form = LookupFormByEditorID(effect.name);
-			if (!form || !IsCastable(*form))
+			// Looked up at data load; a name that found nothing castable casts nothing.
+			auto* item = effect.item;
+			if (!item)
 				continue;
-			auto* item = static_cast<RE::MagicItem*>(form);
 
 			auto* caster = ChooseCaster(*item, target, shooter);
 			if (auto* magicCaster = caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant))

@@ -84,6 +84,65 @@ namespace Settings::pattern
 			std::vector<std::uint32_t> _stack;
 		};
 
+		// The lengths of the texts that reach an accepting state: the states reached in exactly
+		// n bytes for n up to 30, then every state reachable from those reached in 31.
+		std::uint32_t AcceptedLengths(const std::vector<std::uint32_t>& table, std::uint32_t stride,
+			const std::vector<std::uint32_t>& accepts, std::uint32_t start)
+		{
+			const auto states = accepts.size();
+			// Past this the walk costs more than a load should spend; every length stays possible.
+			if (static_cast<std::uint64_t>(states) * stride > (std::uint64_t{ 1 } << 20))
+				return kAnyLength;
+			std::vector<char> now(states, 0);
+			std::vector<char> next(states, 0);
+			now[start] = 1;
+			const auto step = [&] {
+				std::fill(next.begin(), next.end(), 0);
+				for (std::size_t q = 1; q < states; ++q)
+					if (now[q])
+						for (std::uint32_t c = 0; c < stride; ++c)
+							next[(table[q * stride + c] >> 1) / stride] = 1;
+				next[0] = 0;
+				now.swap(next);
+			};
+			const auto anyAccepts = [&] {
+				for (std::size_t q = 1; q < states; ++q)
+					if (now[q] && accepts[q])
+						return true;
+				return false;
+			};
+			std::uint32_t lengths = 0;
+			for (std::size_t n = 0; n < 31; ++n) {
+				if (anyAccepts())
+					lengths |= LengthBit(n);
+				step();
+			}
+			// Reachable in 31 or more: a closure from the states at 31.
+			std::vector<std::uint32_t> work;
+			std::vector<char> seen(states, 0);
+			for (std::uint32_t q = 1; q < states; ++q)
+				if (now[q]) {
+					seen[q] = 1;
+					work.push_back(q);
+				}
+			while (!work.empty()) {
+				const auto q = work.back();
+				work.pop_back();
+				if (accepts[q]) {
+					lengths |= LengthBit(31);
+					break;
+				}
+				for (std::uint32_t c = 0; c < stride; ++c) {
+					const auto to = (table[static_cast<std::size_t>(q) * stride + c] >> 1) / stride;
+					if (to != 0 && !seen[to]) {
+						seen[to] = 1;
+						work.push_back(to);
+					}
+				}
+			}
+			return lengths;
+		}
+
 		// Bytes that no state tells apart share a class.
 		std::pair<std::array<std::uint8_t, 256>, std::vector<unsigned char>> ByteClasses(const Nfa& nfa)
 		{
@@ -186,6 +245,7 @@ namespace Settings::pattern
 		a._startRow = *start * stride;
 		a._startAccepts = accepts[*start];
 		a._states = keys.size();
+		a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
 		return a;
 	}
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <regex>
 
+#include "PatternAutomaton.h"
 #include "PatternBacktrack.h"
 #include "PatternNfa.h"
 #include "Utils.h"
@@ -88,6 +89,42 @@ namespace
 			const auto pattern = CreateRegex(p);
 			EXPECT_FALSE(pattern.fast()) << p;
 			EXPECT_TRUE(pattern.bounded()) << p;
+		}
+	}
+
+	// The length mask is exact: a bit for every length some text of which matches, and no other.
+	TEST(Pattern, TheLengthMaskHoldsExactlyTheLengthsThatCanMatch)
+	{
+		using Settings::pattern::LengthBit;
+		const auto bits = [](std::initializer_list<std::size_t> lengths) {
+			std::uint32_t mask = 0;
+			for (const auto n : lengths)
+				mask |= LengthBit(n);
+			return mask;
+		};
+		const struct
+		{
+			const char* pattern;
+			std::uint32_t lengths;
+		} cases[] = {
+			{ "NPC Head \\[Head\\]", bits({ 15 }) },
+			{ "SHIELD|NPC Head.", bits({ 6, 9 }) },
+			{ "a?", bits({ 0, 1 }) },
+			{ "x{2,4}", bits({ 2, 3, 4 }) },
+			{ ".{29,30}", bits({ 29, 30 }) },
+			{ ".{30}", bits({ 30 }) },
+			{ ".{31}", bits({ 31 }) },                  // 31 stands for 31 and more
+			{ "x.{40,}", bits({ 31 }) },
+			{ "ab*", 0xFFFFFFFEU },                     // every length but 0
+			{ ".*", Settings::pattern::kAnyLength },
+			{ "^$", bits({ 0 }) },
+			{ "a\\bb", 0U },                          // no boundary between two word characters
+			{ "(?:ab){2}|c", bits({ 1, 4 }) },
+		};
+		for (const auto& c : cases) {
+			const auto pattern = CreateRegex(c.pattern);
+			ASSERT_NE(pattern.automaton(), nullptr) << c.pattern;
+			EXPECT_EQ(pattern.automaton()->Lengths(), c.lengths) << c.pattern;
 		}
 	}
 
