@@ -143,6 +143,38 @@ namespace Settings::pattern
 			return lengths;
 		}
 
+		// The chain of states from the start that each go on by one byte alone and do not
+		// accept: every match begins with its bytes. Stops at kMaxPrefix, so a cycle ends too.
+		std::size_t LiteralPrefix(const std::vector<std::uint32_t>& table, std::uint32_t stride,
+			const std::array<std::uint8_t, 256>& classOf,
+			std::uint32_t& entry, std::array<char, kMaxPrefix>& prefix)
+		{
+			std::vector<std::uint32_t> members(stride, 0);
+			std::vector<unsigned char> member(stride, 0);
+			for (std::size_t b = 0; b < 256; ++b) {
+				++members[classOf[b]];
+				member[classOf[b]] = static_cast<unsigned char>(b);
+			}
+			std::size_t length = 0;
+			while (length < kMaxPrefix) {
+				const auto row = entry >> 1;
+				if ((entry & 1) != 0)
+					break;
+				std::uint32_t live = 0;
+				std::uint32_t only = 0;
+				for (std::uint32_t c = 0; c < stride; ++c)
+					if (table[row + c] >> 1 != 0) {
+						++live;
+						only = c;
+					}
+				if (live != 1 || members[only] != 1)
+					break;
+				prefix[length++] = static_cast<char>(member[only]);
+				entry = table[row + only];
+			}
+			return length;
+		}
+
 		// Bytes that no state tells apart share a class.
 		std::pair<std::array<std::uint8_t, 256>, std::vector<unsigned char>> ByteClasses(const Nfa& nfa)
 		{
@@ -242,10 +274,11 @@ namespace Settings::pattern
 		}
 		if (!start)
 			return std::nullopt;
-		a._startRow = *start * stride;
-		a._startAccepts = accepts[*start];
+		const std::uint32_t startEntry = (*start * stride) << 1 | accepts[*start];
 		a._states = keys.size();
 		a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
+		a._afterPrefix = startEntry;
+		a._prefixLength = static_cast<std::uint32_t>(LiteralPrefix(a._table, stride, a._classOf, a._afterPrefix, a._prefix));
 		return a;
 	}
 }

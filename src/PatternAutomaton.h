@@ -22,28 +22,6 @@ namespace Settings::pattern
 	// States of one automaton; a larger one is left to the backtracker.
 	inline constexpr std::size_t kMaxAutomatonStates = 4096;
 
-	// What a match reads of an automaton, for a caller that keeps it beside its own data: the
-	// rule loop holds one per rule in a small contiguous record. Valid while the automaton lives.
-	struct AutomatonView
-	{
-		const std::uint8_t* classOf{ nullptr };
-		const std::uint32_t* table{ nullptr };
-		std::uint32_t start{ 0 };  // an entry, as the table holds them, for the start state
-
-		[[nodiscard]] bool Matches(std::string_view text) const noexcept
-		{
-			// An entry is the next state's row (a multiple of the row width) times two, plus
-			// one when that state accepts at the end of the text.
-			std::uint32_t entry = start;
-			for (const char c : text) {
-				entry = table[(entry >> 1) + classOf[static_cast<unsigned char>(c)]];
-				if (entry >> 1 == 0)
-					return false;  // the dead state
-			}
-			return (entry & 1) != 0;
-		}
-	};
-
 	// Bit n (n < 31) set: some text of n bytes may match; bit 31: some text of 31 bytes or more.
 	// A clear bit is a proof of no match, so a caller can skip the automaton on the length alone.
 	inline constexpr std::uint32_t kAnyLength = 0xFFFFFFFFU;
@@ -52,6 +30,9 @@ namespace Settings::pattern
 		return std::uint32_t{ 1 } << (length < 31 ? length : 31);
 	}
 
+	// The longest literal prefix taken out of the table walk.
+	inline constexpr std::size_t kMaxPrefix = 32;
+
 	class Automaton
 	{
 	public:
@@ -59,23 +40,43 @@ namespace Settings::pattern
 		// decremented), or when the pattern needs more than a finite automaton.
 		[[nodiscard]] static std::optional<Automaton> Build(const Nfa& nfa, std::uint64_t& work);
 
-		[[nodiscard]] bool Matches(std::string_view text) const noexcept { return View().Matches(text); }
-
-		[[nodiscard]] AutomatonView View() const noexcept
+		[[nodiscard]] bool Matches(std::string_view text) const noexcept
 		{
-			return { _classOf.data(), _table.data(), _startRow << 1 | _startAccepts };
+			// The bytes every match begins with are compared directly: the compares do not
+			// wait on one another, where each table step waits on the one before.
+			const std::size_t prefix = _prefixLength;
+			if (text.size() < prefix)
+				return false;
+			for (std::size_t i = 0; i < prefix; ++i)
+				if (text[i] != _prefix[i])
+					return false;
+			// An entry is the next state's row (a multiple of the row width) times two, plus
+			// one when that state accepts at the end of the text.
+			const auto* table = _table.data();
+			std::uint32_t entry = _afterPrefix;
+			for (std::size_t i = prefix; i < text.size(); ++i) {
+				entry = table[(entry >> 1) + _classOf[static_cast<unsigned char>(text[i])]];
+				if (entry >> 1 == 0)
+					return false;  // the dead state
+			}
+			return (entry & 1) != 0;
 		}
+
 		// The lengths of the texts it may match (LengthBit); exact for each bit.
 		[[nodiscard]] std::uint32_t Lengths() const noexcept { return _lengths; }
+		// The bytes every matching text begins with (at most kMaxPrefix of them).
+		[[nodiscard]] std::string_view Prefix() const noexcept { return { _prefix.data(), _prefixLength }; }
 
 		[[nodiscard]] std::size_t states() const noexcept { return _states; }
 		[[nodiscard]] std::size_t bytes() const noexcept { return _table.size() * sizeof(std::uint32_t); }
 
 	private:
-		std::array<std::uint8_t, 256> _classOf{};
+		// What every match reads first shares the object's first cache line.
 		std::vector<std::uint32_t> _table;
-		std::uint32_t _startRow{ 0 };
-		std::uint32_t _startAccepts{ 0 };
+		std::uint32_t _prefixLength{ 0 };
+		std::uint32_t _afterPrefix{ 0 };  // the entry of the state after the prefix
+		std::array<char, kMaxPrefix> _prefix{};
+		std::array<std::uint8_t, 256> _classOf{};
 		std::uint32_t _lengths{ kAnyLength };
 		std::size_t _states{ 0 };
 	};

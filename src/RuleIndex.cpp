@@ -20,11 +20,9 @@ namespace Tarsivel
 		{
 			if (!rule.hasRegexp || rule.Regexp.empty())
 				return {};
-			if (const auto* automaton = rule.Regexp.automaton()) {
-				const auto view = automaton->View();
-				return { view.classOf, view.table, view.start, automaton->Lengths() };
-			}
-			return { nullptr, nullptr, 0, Settings::pattern::kAnyLength };
+			if (const auto* automaton = rule.Regexp.automaton())
+				return { automaton, automaton->Lengths(), NextTest::Automaton };
+			return { nullptr, Settings::pattern::kAnyLength, NextTest::Pattern };
 		}
 	}
 

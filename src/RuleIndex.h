@@ -7,8 +7,8 @@
 //
 // The loop's first test reads only a small record per rule, all of them in one array: a full
 // LocationRule is near a kilobyte, and a cold handler would otherwise walk every one of them.
-// The record holds the length mask of the rule's pattern and where its automaton starts; the
-// full rule is touched only when the pattern matched, or when no automaton answers for it.
+// The record holds the length mask of the rule's pattern, its automaton and which test comes
+// next; the full rule is touched only when the pattern matched, or when no automaton answers.
 
 #include <cstdint>
 #include <span>
@@ -19,16 +19,21 @@
 
 namespace Tarsivel
 {
+	// What follows the length test.
+	enum class NextTest : std::uint32_t
+	{
+		Never,      // no pattern: the rule never applies
+		Automaton,  // the pattern's automaton
+		Pattern,    // the rule's Pattern (the backtracker, or a matcher without an automaton)
+	};
+
 	struct RuleHead
 	{
-		// The automaton's table and byte classes; a null table hands the test to the rule's Pattern.
-		const std::uint8_t* classOf{ nullptr };
-		const std::uint32_t* table{ nullptr };
-		std::uint32_t start{ 0 };
-		// pattern::LengthBit of every name length that may match; 0: the rule never applies.
-		std::uint32_t lengths{ 0 };
+		const Settings::pattern::Automaton* automaton{ nullptr };  // the pattern's; shared by its copies
+		std::uint32_t lengths{ 0 };  // pattern::LengthBit of every name length that may match
+		NextTest next{ NextTest::Never };
 	};
-	static_assert(sizeof(RuleHead) == 24);
+	static_assert(sizeof(RuleHead) == 16);
 
 	// Looks up every rule's forms and builds the heads of Settings::LocationRules. Runs at data
 	// load, after the editor-ID map; again whenever the rules are replaced (tests do).
@@ -47,8 +52,11 @@ namespace Tarsivel
 	{
 		if ((head.lengths & Settings::pattern::LengthBit(name.size())) == 0)
 			return false;
-		if (head.table)
-			return Settings::pattern::AutomatonView{ head.classOf, head.table, head.start }.Matches(name);
-		return rule.Regexp.Matches(name);
+		switch (head.next) {
+		case NextTest::Automaton: return head.automaton->Matches(name);
+		case NextTest::Pattern: return rule.Regexp.Matches(name);
+		case NextTest::Never: break;
+		}
+		return false;
 	}
 }

@@ -21,6 +21,7 @@
 #include "QuietFeedback.h"
 #include "REL/Relocation.h"
 #include "RegexBaseline.h"
+#include "RuleIndex.h"
 #include "Settings.h"
 #include "Tarsivel.h"
 #include "sim/Feedback.h"
@@ -65,6 +66,7 @@ namespace
 			std::fprintf(stderr, "the shipped INI did not load\n");
 			std::exit(1);
 		}
+		Tarsivel::PrepareRules();
 		baseline::Prepare();
 	}
 

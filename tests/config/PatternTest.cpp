@@ -128,6 +128,37 @@ namespace
 		}
 	}
 
+	// The bytes that every match begins with are compared before the table walk.
+	TEST(Pattern, TheLiteralPrefixIsWhatEveryMatchBeginsWith)
+	{
+		const struct
+		{
+			const char* pattern;
+			const char* prefix;
+		} cases[] = {
+			{ "NPC Head \\[Head\\]", "NPC Head [Head]" },
+			{ "NPC [LR] Hand", "NPC " },
+			{ "ab|ac", "a" },
+			{ "(?:NPC|NPC) Neck", "NPC Neck" },
+			{ "ab?", "a" },         // the state after "a" accepts: a shorter text matches
+			{ "x?y", "" },
+			{ "a*", "" },
+			{ "^NPC\\b.*", "NPC" },  // after it, any byte that is no word character
+			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuv" },  // capped
+		};
+		for (const auto& c : cases) {
+			const auto pattern = CreateRegex(c.pattern);
+			ASSERT_NE(pattern.automaton(), nullptr) << c.pattern;
+			EXPECT_EQ(pattern.automaton()->Prefix(), c.prefix) << c.pattern;
+		}
+		const auto capped = CreateRegex("0123456789abcdefghijklmnopqrstuvwxyz");
+		EXPECT_TRUE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxyz"));
+		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxy"));
+		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuv"));
+		EXPECT_FALSE(CreateRegex("ab|ac").Matches("a"));
+		EXPECT_TRUE(CreateRegex("ab?").Matches("a"));
+	}
+
 	TEST(Pattern, FastMatchingAllocatesNothing)
 	{
 		if (!support::CountingAllocations())
