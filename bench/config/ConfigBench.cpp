@@ -487,11 +487,16 @@ namespace
 	}
 }
 
+// The map figures are repeated as the impact figures are, so that one noisy run cannot stand in
+// the table; five times, since a round at 4M forms takes a good part of a second.
+constexpr int kMapRepetitions = 5;
 BENCHMARK(BM_UnorderedMapBuild)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)
+	->Iterations(7)->UseManualTime()->Repetitions(kMapRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_InitFormEditorIDMap)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)
+	->Iterations(15)->UseManualTime()->Repetitions(kMapRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatternsShipped)->Unit(benchmark::kMicrosecond);
