@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,23 @@ namespace Settings::pattern
 			const std::size_t prefix = _prefixLength;
 			if (text.size() < prefix)
 				return false;
-			for (std::size_t i = 0; i < prefix; ++i)
+			std::size_t i = 0;
+			for (; i + 8 <= prefix; i += 8) {
+				std::uint64_t a = 0;
+				std::uint64_t b = 0;
+				std::memcpy(&a, text.data() + i, 8);
+				std::memcpy(&b, _prefix.data() + i, 8);
+				if (a != b)
+					return false;
+			}
+			for (; i < prefix; ++i)
 				if (text[i] != _prefix[i])
 					return false;
 			// An entry is the next state's row (a multiple of the row width) times two, plus
 			// one when that state accepts at the end of the text.
 			const auto* table = _table.data();
 			std::uint32_t entry = _afterPrefix;
-			for (std::size_t i = prefix; i < text.size(); ++i) {
+			for (i = prefix; i < text.size(); ++i) {
 				entry = table[(entry >> 1) + _classOf[static_cast<unsigned char>(text[i])]];
 				if (entry >> 1 == 0)
 					return false;  // the dead state
