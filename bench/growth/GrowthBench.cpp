@@ -67,7 +67,7 @@ namespace
 		std::string text = "[Version]\nMajor = 2\n";
 		for (std::size_t i = 1; i <= rules; ++i)
 			text += "[Location" + std::to_string(i) + "]\nRegexp = NPC (Head|Neck)" + std::to_string(i % 97) +
-			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC, -A:ActorTypeUndead\n"
+			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC+-ActorTypeUndead\n"
 			        "Effect = 25 ExampleSpell\nMessage = Hit " + std::to_string(i) + "\n";
 		return TheInputs().Write("rules-" + std::to_string(rules) + ".ini", text);
 	}

@@ -277,6 +277,16 @@ namespace
 	void Baseline_ColdSearchedNode(benchmark::State& s) { ShippedSettings(); ColdImpact(s, kBaseline, World().searched); }
 
 	// The part both sides share: the entry tests, the node, the feedback, without a rule.
+	void Tarsivel_ColdReportedNodeNoRules(benchmark::State& s)
+	{
+		SweepRules({});
+		ColdImpact(s, kOurs, World().reported);
+	}
+	void Baseline_ColdReportedNodeNoRules(benchmark::State& s)
+	{
+		SweepRules({});
+		ColdImpact(s, kBaseline, World().reported);
+	}
 	void Tarsivel_ReportedNodeNoRules(benchmark::State& s)
 	{
 		SweepRules({});
@@ -333,7 +343,8 @@ namespace
 	template <class B>
 	void Repeated(B* benchmark)
 	{
-		benchmark->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05);
+		// A tenth of a second each: the median of 15 stands on over 15 000 arrows even at 1000 rules.
+		benchmark->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MinWarmUpTime(0.05)->MinTime(0.1);
 	}
 	template <class B>
 	void Cold(B* benchmark)
@@ -365,6 +376,8 @@ namespace
 		Cold(benchmark::RegisterBenchmark("Baseline_ColdReportedNode", Baseline_ColdReportedNode));
 		Cold(benchmark::RegisterBenchmark("Tarsivel_ColdSearchedNode", Tarsivel_ColdSearchedNode));
 		Cold(benchmark::RegisterBenchmark("Baseline_ColdSearchedNode", Baseline_ColdSearchedNode));
+		Cold(benchmark::RegisterBenchmark("Tarsivel_ColdReportedNodeNoRules", Tarsivel_ColdReportedNodeNoRules));
+		Cold(benchmark::RegisterBenchmark("Baseline_ColdReportedNodeNoRules", Baseline_ColdReportedNodeNoRules));
 		Repeated(benchmark::RegisterBenchmark("Tarsivel_Rules", Tarsivel_Rules)->Apply(RuleArgs));
 		Repeated(benchmark::RegisterBenchmark("Baseline_Rules", Baseline_Rules)->Apply(RuleArgs));
 		Repeated(benchmark::RegisterBenchmark("Tarsivel_Nodes", Tarsivel_Nodes)->Apply(NodeArgs));

@@ -146,6 +146,13 @@ namespace bench
 			lines.push_back({ "  of which without any rule", Time(noRules->nanoseconds), Time(baselineNoRules->nanoseconds),
 				Ratio(baselineNoRules->nanoseconds / noRules->nanoseconds, "x faster"), "reported", true });
 
+		const auto* coldNoRules = find("Tarsivel_ColdReportedNodeNoRules");
+		const auto* baselineColdNoRules = find("Baseline_ColdReportedNodeNoRules");
+		if (coldNoRules && baselineColdNoRules)
+			lines.push_back({ "  of which without any rule, cold caches", Time(coldNoRules->nanoseconds),
+				Time(baselineColdNoRules->nanoseconds),
+				Ratio(baselineColdNoRules->nanoseconds / coldNoRules->nanoseconds, "x faster"), "reported", true });
+
 		// Rules that do not match the struck node, per rule (the impact's time past the one
 		// without rules, over the count) and per impact: literal near misses of the same length,
 		// and engine-shaped patterns.
