@@ -58,10 +58,10 @@ namespace Tarsivel
 		// wins.
 		void Visit(RE::NiNode* node, Search& search, bool top, bool exempt)
 		{
-			if (exempt || search.playerTarget || node->collisionObject) {
-				const float d = SquaredDistance(node->world.translate, search.point);
+			if (exempt || search.playerTarget || node->object.collisionObject) {
+				const float d = SquaredDistance(node->object.world.translate, search.point);
 				const bool nearer = top ? d <= search.bestDistance : d < search.bestDistance;
-				if (nearer && Eligible(node->name.view(), search.playerTarget)) {
+				if (nearer && Eligible(node->object.name.view(), search.playerTarget)) {
 					search.best = node;
 					search.bestDistance = d;
 				}
@@ -99,7 +99,7 @@ namespace Tarsivel
 				return nullptr;
 		}
 
-		auto* parent = candidate->parent;
-		return parent && IsShieldName(parent->name.view()) ? parent : candidate;
+		auto* parent = candidate->object.parent;
+		return parent && IsShieldName(parent->object.name.view()) ? parent : candidate;
 	}
 }

@@ -52,7 +52,7 @@ namespace Tarsivel
 
 			auto* caster = ChooseCaster(*item, target, shooter);
 			if (auto* magicCaster = caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant))
-				magicCaster->CastSpellImmediate(item, false, target, 1.0F, false, 0.0F, nullptr);
+				magicCaster->CastSpellImmediate(item, false, target->AsReference(), 1.0F, false, 0.0F, nullptr);
 
 			if (nameEffects)
 				(void)batch.Add(item->GetFullName(), color, size);

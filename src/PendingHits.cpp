@@ -73,7 +73,8 @@ namespace Hooks
 			std::size_t age = 0;
 			while (age < Queue.size) {
 				const auto& entry = Queue.At(age);
-				if (entry.shooter == aggressor && entry.target == target && entry.position == hit.hitPosition)
+				if (RE::AsReference(entry.shooter) == aggressor && RE::AsReference(entry.target) == target &&
+					entry.position == hit.hitPosition)
 					break;
 				++age;
 			}

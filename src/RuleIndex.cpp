@@ -31,7 +31,7 @@ namespace Tarsivel
 		rule.impactForm = rule.ImpactData.empty() ? nullptr : LookupFormByEditorID(rule.ImpactData);
 		for (auto& effect : rule.effects) {
 			auto* form = effect.name.empty() ? nullptr : LookupFormByEditorID(effect.name);
-			effect.item = form && IsCastable(*form) ? static_cast<RE::MagicItem*>(form) : nullptr;
+			effect.item = form && IsCastable(*form) ? RE::MagicItem::From(form) : nullptr;
 		}
 	}
 

@@ -192,18 +192,19 @@ namespace
 		scene.shooter = sim::PlaceActor({ .base = sim::MakeNpc("BanditArcher", nord),
 			.position = { 0, -800, 0 }, .skeleton = true });
 		scene.target = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord),
-			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { boots, 1, sim::Worn::kWorn } } });
+			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { RE::AsBoundObject(boots), 1, sim::Worn::kWorn } } });
 		auto* player = sim::SetUpPlayer({ .base = sim::MakeNpc("Prisoner", nord), .name = "Prisoner",
 			.position = { 300, -1200, 0 }, .skeleton = true });
 
 		auto* head = sim::FindNode(scene.target->Get3D(), sim::Bone::kHead)->AsNode();
-		auto shot = sim::Shot::At(scene.shooter, scene.target, head->world.translate, head);
+		const auto& headAt = head->object.world.translate;
+		auto shot = sim::Shot::At(scene.shooter, scene.target, headAt, head);
 		shot.ammo = sim::MakeAmmo({ .editorID = "IronArrow" });
 		scene.reported = game.StrikeWith(shot);
 		shot.impacts.front().node = nullptr;
 		scene.searched = game.StrikeWith(shot);
 
-		auto playerShot = sim::Shot::At(player, scene.target, head->world.translate, head);
+		auto playerShot = sim::Shot::At(player, scene.target, headAt, head);
 		playerShot.ammo = shot.ammo;
 		playerShot.weapon = sim::MakeWeapon({ .editorID = "HuntingBow", .attackDamage = 8 });
 		playerShot.livingTime = 1.1F;
@@ -215,7 +216,7 @@ namespace
 			x += 2000.0F;
 			const RE::NiPoint3 struck{ at.x + 5.0F, at.y - 5.0F, at.z + 60.0F };
 			auto* tree = MakeTree(count, at, struck);
-			auto* actor = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord), .position = at, .root3D = tree });
+			auto* actor = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord), .position = at, .root3D = tree->AsObject() });
 			auto treeShot = sim::Shot::At(scene.shooter, actor, struck);
 			treeShot.ammo = shot.ammo;
 			scene.trees.emplace_back(actor, game.StrikeWith(treeShot));
@@ -225,11 +226,11 @@ namespace
 	// One impact as the game delivers it: a fresh captured damage, the arrow stuck.
 	void Deliver(const Side& side, const sim::Strike& strike, RE::Actor* target)
 	{
-		auto* impact = strike.projectile->impacts.front();
+		auto* impact = strike.projectile->impacts().front();
 		side.setDamage(10.0F);
-		strike.projectile->impactResult = RE::ImpactResult::kStick;
+		strike.projectile->AsMissile()->impactResult() = RE::ImpactResult::kStick;
 		impact->impactResult = RE::ImpactResult::kStick;
-		side.impact(strike.projectile, target, impact);
+		side.impact(strike.projectile, target->AsReference(), impact);
 	}
 
 	void Impact(benchmark::State& state, const Side& side, const sim::Strike& strike, RE::Actor* target = nullptr)
@@ -401,7 +402,7 @@ namespace
 				{ World().trees[i].first, &World().trees[i].second } });
 		for (const auto& [what, arrow] : strikes) {
 			const auto [target, strike] = arrow;
-			auto* impact = strike->projectile->impacts.front();
+			auto* impact = strike->projectile->impacts().front();
 			Hooks::ResetPendingHits();
 			TarsivelBaseline_ResetPendingHits();
 			Deliver(kOurs, *strike, target);
@@ -414,7 +415,7 @@ namespace
 			                   Hooks::CapturedHitDamage == TarsivelBaseline_CapturedDamage() &&
 			                   node == TarsivelBaseline_LocateHitNode(target, impact);
 			std::printf("%s: node %s, multiplier %.3f (baseline %.3f), damage %.2f (baseline %.2f)%s\n", what.c_str(),
-				node ? node->name.c_str() : "none", ours.empty() ? 0.0 : double(ours.front().multiplier),
+				node ? node->object.name.c_str() : "none", ours.empty() ? 0.0 : double(ours.front().multiplier),
 				double(theirs), double(Hooks::CapturedHitDamage), double(TarsivelBaseline_CapturedDamage()),
 				agree ? "" : "  <- DIFFERENT");
 			same = same && agree;
