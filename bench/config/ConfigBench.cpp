@@ -451,6 +451,16 @@ namespace
 		state.counters["ns_per_match"] = oursNs;
 		state.counters["regex_ns_per_match"] = regexNs;
 		state.counters["x_vs_regex"] = regexNs / oursNs;
+		// Never slower than std::regex on any one pattern: the least of the per-pattern ratios.
+		double worst = 1e30;
+		for (std::size_t p = 0; p < n; ++p) {
+			const double one = NanosecondsPerMatch(1, [&](std::size_t, std::string_view t) { return ours[p].Matches(t); });
+			const double theirs = NanosecondsPerMatch(1, [&](std::size_t, std::string_view t) {
+				return std::regex_match(t.begin(), t.end(), engine[p]);
+			});
+			worst = std::min(worst, theirs / one);
+		}
+		state.counters["worst_pattern_x_vs_regex"] = worst;
 #if defined(TARSIVEL_BENCH_PCRE2)
 		std::vector<std::unique_ptr<Pcre2>> pcre;
 		for (const auto& p : texts)

@@ -247,6 +247,10 @@ namespace bench
 			const double regex = counter(*p, "regex_ns_per_match").value_or(0.0);
 			lines.push_back({ std::string("patterns, ") + figure + ", per match", Time(ours), "regex " + Time(regex),
 				Ratio(ours > 0.0 ? regex / ours : 0.0, "x faster"), ">= 1x (no slower)", ours > 0.0 && ours <= regex });
+			if (const auto worst = counter(*p, "worst_pattern_x_vs_regex")) {
+				lines.push_back({ Join({ "patterns, ", figure, ", slowest against regex" }), "-", "-",
+					Ratio(*worst, "x faster"), ">= 1x on every pattern", *worst >= 1.0 });
+			}
 			if (const auto pcre = counter(*p, "pcre2_jit_ns_per_match")) {
 				lines.push_back({ std::string("patterns, ") + figure + ", vs PCRE2 JIT", Time(ours), "pcre2 " + Time(*pcre),
 					Ratio(ours > 0.0 ? *pcre / ours : 0.0, "x its time"), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });
