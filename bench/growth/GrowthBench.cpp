@@ -1,4 +1,4 @@
-// Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
+// Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 30 K rules, and `tarsivel-sim run`
 // over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
 // INI, a single shot), so that the ratio table can take the start of the process and of the
 // game off before it divides by the size: time per item = (T(n) - T(empty)) / n.
@@ -67,7 +67,7 @@ namespace
 		std::string text = "[Version]\nMajor = 2\n";
 		for (std::size_t i = 1; i <= rules; ++i)
 			text += "[Location" + std::to_string(i) + "]\nRegexp = NPC (Head|Neck)" + std::to_string(i % 97) +
-			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC, -A:ActorTypeUndead\n"
+			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC+-ActorTypeUndead\n"
 			        "Effect = 25 ExampleSpell\nMessage = Hit " + std::to_string(i) + "\n";
 		return TheInputs().Write("rules-" + std::to_string(rules) + ".ini", text);
 	}
@@ -138,5 +138,7 @@ namespace
 	}
 }
 
-BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A file's patterns share one budget of states: 30 K rules of this shape stay within it, where
+// 100 K would be refused from about the 43 000th on.
+BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
