@@ -121,7 +121,7 @@ namespace scenario::detail
 			return false;
 		}
 		const auto number = value.get<double>();
-		if (!std::isfinite(number) || std::fabs(number) > double{ std::numeric_limits<float>::max() }) {
+		if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
 			Error(Member(path, key), "the number is too large");
 			return false;
 		}
