@@ -19,8 +19,10 @@ namespace sim
 	{
 		// The game links nothing of the kit, so it joins the parts itself.
 		std::string name = version.minor >= 6 ? "versionlib" : "version";
-		for (const auto part : { version.major, version.minor, version.build, version.sub })
-			name += "-" + std::to_string(part);
+		for (const auto part : { version.major, version.minor, version.build, version.sub }) {
+			name += '-';
+			name += std::to_string(part);
+		}
 		return name + ".bin";
 	}
 
