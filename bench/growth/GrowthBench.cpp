@@ -62,13 +62,19 @@ namespace
 	}
 
 	// Rules of the shape of the shipped INI's: a pattern, a keyword line, an effect, a message.
+	// A file's patterns share a budget of a million automaton states, which 100 K rules of a
+	// pattern each would pass (the file would be refused as too large); so one rule in four has
+	// a pattern, the same share at every size.
 	fs::path IniOfRules(std::size_t rules)
 	{
 		std::string text = "[Version]\nMajor = 2\n";
-		for (std::size_t i = 1; i <= rules; ++i)
-			text += "[Location" + std::to_string(i) + "]\nRegexp = NPC (Head|Neck)" + std::to_string(i % 97) +
-			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC, -A:ActorTypeUndead\n"
+		for (std::size_t i = 1; i <= rules; ++i) {
+			text += "[Location" + std::to_string(i) + "]\n";
+			if (i % 4 == 1)
+				text += "Regexp = NPC (Head|Neck)" + std::to_string(i % 97) + ".*\n";
+			text += "Multiplier = 1.5\nKeywordInclude = A:ActorTypeNPC+-ActorTypeUndead\n"
 			        "Effect = 25 ExampleSpell\nMessage = Hit " + std::to_string(i) + "\n";
+		}
 		return TheInputs().Write("rules-" + std::to_string(rules) + ".ini", text);
 	}
 

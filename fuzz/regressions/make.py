@@ -54,7 +54,7 @@ def inputs():
     rules = []
     for n in range(1, 5001):
         rules += location(n, b"Regexp = NPC (Head|Neck)%d.*" % (n % 97), b"Multiplier = 1.5",
-                          b"KeywordInclude = A:ActorTypeNPC, -A:ActorTypeUndead", b"Effect = 25 ExampleSpell",
+                          b"KeywordInclude = A:ActorTypeNPC+-ActorTypeUndead", b"Effect = 25 ExampleSpell",
                           b"Message = Hit %d" % n)
     yield "ini", "rules-5000", ini(*rules)
 
