@@ -21,10 +21,12 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 mkdir -p "$build/artifacts" "$build/logs"
 
 # Inputs up to 64 KB for the text readers: the long lines that once overflowed the stack are
-# 20 K to 40 K characters. The other targets take libFuzzer's default, their largest seed.
+# 20 K to 40 K characters. Without -len_control=0 libFuzzer starts at the largest seed (about
+# 10 KB) and, in a run of minutes, barely grows past it. The other targets take libFuzzer's
+# default, their largest seed.
 max_len() {
   case "$1" in
-    ini | keyword | effect | scenario) echo "-max_len=65536" ;;
+    ini | keyword | effect | scenario) echo "-max_len=65536 -len_control=0" ;;
   esac
 }
 
