@@ -2,13 +2,17 @@
 // read by the same reader as the plug-in's.
 #include "host/AddressDataCommand.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "REL/AddressLibrary.h"
-#include "SKSE/detail/OS.h"
 #include "host/Run.h"
 
 namespace host
@@ -22,6 +26,24 @@ namespace host
 			if (error != std::errc{} || end != text.data() + text.size() || text.empty())
 				return std::nullopt;
 			return id;
+		}
+
+		// The whole file, when it is a regular file that can be read: a pipe is never opened,
+		// since opening one for reading would wait for a writer.
+		std::optional<std::vector<std::byte>> ReadWhole(const std::filesystem::path& path)
+		{
+			std::error_code error;
+			if (!std::filesystem::is_regular_file(path, error))
+				return std::nullopt;
+			std::ifstream in(path, std::ios::binary);
+			if (!in)
+				return std::nullopt;
+			std::vector<char> chars{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+			if (in.bad())
+				return std::nullopt;
+			std::vector<std::byte> bytes(chars.size());
+			std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+			return bytes;
 		}
 
 		std::string_view Kind(std::int32_t format)
@@ -71,12 +93,12 @@ namespace host
 		}
 
 		const auto& path = args[1];
-		auto file = SKSE::detail::os::MapFile(path);
+		const auto file = ReadWhole(path);
 		if (!file) {
 			err << "tarsivel-sim address-data: cannot read " << path << '\n';
 			return 1;
 		}
-		const auto parsed = REL::ParseAddressLibrary({ file->data, file->size });
+		const auto parsed = REL::ParseAddressLibrary({ file->data(), file->size() });
 		int status = kExitOk;
 		if (!parsed.library) {
 			err << "tarsivel-sim address-data: " << path << " is no address library we read: " << parsed.reason << '\n';
@@ -93,7 +115,6 @@ namespace host
 				out << id << ": " << (offset ? fmt::format("{:#x}", *offset) : std::string{ "absent" }) << '\n';
 			}
 		}
-		SKSE::detail::os::UnmapFile(*file);
 		return status;
 	}
 }
