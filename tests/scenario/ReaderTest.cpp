@@ -109,6 +109,14 @@ namespace
 				"no weapon \"Longbow\" is declared in \"weapons\" (declared: HuntingBow)" },
 			{ "a point of two numbers", World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 1] }\n"), 9,
 				"expected three numbers [x, y, z]" },
+			// The game's numbers are floats: one past them would be infinite in the world.
+			{ "a number past a float", World("    \"bandit\": { \"health\": 1e39 }\n", kShot), 6,
+				"actors.bandit.health: the number is too large" },
+			{ "a position past a float", World("    \"bandit\": { \"position\": [300, 8.8e87, 0] }\n", kShot), 6,
+				"actors.bandit.position: the number 8.8e+87 is too large" },
+			{ "a point past a float",
+				World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 0, -1e39] }\n"), 9,
+				"shots[0].point: the number -1e+39 is too large" },
 		};
 		for (const auto& c : cases) {
 			const auto errors = Errors(c.text);
