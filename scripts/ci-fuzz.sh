@@ -5,7 +5,8 @@
 # repository's INI texts and scenarios. Any crash, hang (10 s per input), leak, sanitizer
 # report or broken property fails the job; the input is kept under build/fuzz/artifacts/.
 # TARSIVEL_FUZZ_SECONDS sets the time per target (default 60); TARSIVEL_FUZZ_PARALLEL how many
-# targets run at once (default 2).
+# targets run at once (default 2); TARSIVEL_FUZZ_TARGETS which targets are fuzzed (default all;
+# every target's regressions are replayed whatever it says).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -66,7 +67,7 @@ echo "fuzz: a hang fails the run (checked with the stalling target)"
 rm -f "$build/artifacts/stall-"*
 
 status=0
-targets=(ini keyword effect pattern address scenario)
+read -r -a targets <<<"${TARSIVEL_FUZZ_TARGETS:-ini keyword effect pattern address scenario}"
 for ((i = 0; i < ${#targets[@]}; i += parallel)); do
   pids=()
   for target in "${targets[@]:i:parallel}"; do
