@@ -172,6 +172,13 @@ namespace
 		const auto bad = Errors(World(actors, "    { \"target\": \"dragon\", \"node\": \"NPC Head [Head]\" }\n"));
 		ASSERT_EQ(bad.size(), 1u) << Describe(bad);
 		EXPECT_NE(bad[0].message.find("its nodes: Dragon Head and Root"), std::string::npos) << bad[0].message;
+
+		// A node without a name could be struck as "", which the report reads as no node.
+		const auto unnamed = Errors(World("    \"dragon\": { \"skeleton\": { \"name\": \"\" } }\n",
+			"    { \"target\": \"dragon\", \"node\": \"\" }\n"));
+		ASSERT_FALSE(unnamed.empty());
+		EXPECT_EQ(unnamed[0].line, 6u) << Describe(unnamed);
+		EXPECT_EQ(unnamed[0].message, "actors.dragon.skeleton.name: a node needs a name") << Describe(unnamed);
 	}
 }
 
