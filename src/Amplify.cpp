@@ -12,7 +12,7 @@ namespace Tarsivel
 			if (!shooter)
 				return true;
 			const auto caster = RE::LookupReferenceByHandle(effect.caster);
-			return caster && caster->Is(RE::FormType::ActorCharacter) && caster.get() == shooter;
+			return caster && caster->Is(RE::FormType::ActorCharacter) && caster.get() == shooter->AsReference();
 		}
 	}
 

@@ -55,12 +55,10 @@ namespace Tarsivel
 		return at >= home ? at - home : at + _slots.size() - home;
 	}
 
-	void EditorIDMap::Place(Slot slot)
+	void EditorIDMap::Place(Slot slot, std::size_t i, std::size_t d)
 	{
-		// The caller knows the ID is absent: carry the poorer entry forward.
 		const auto count = _slots.size();
-		auto i = Home(slot.formID);
-		for (std::size_t d = 0;; ++d) {
+		for (;; ++d) {
 			auto& here = _slots[i];
 			if (!here.packed) {
 				here = slot;
@@ -81,7 +79,7 @@ namespace Tarsivel
 		const auto old = std::exchange(_slots, std::vector<Slot>(slotCount, Slot{ 0, 0 }));
 		for (const auto& s : old)
 			if (s.packed)
-				Place(s);
+				Place(s, Home(s.formID), 0);
 	}
 
 	void EditorIDMap::Reserve(std::size_t count, std::size_t textBytes)
@@ -142,20 +140,8 @@ namespace Tarsivel
 			AppendLength(_arena, editorID.size());
 		_arena.insert(_arena.end(), editorID.begin(), editorID.end());
 		++_size;
-		for (;; ++d) {
-			auto& here = _slots[i];
-			if (!here.packed) {
-				here = slot;
-				return true;
-			}
-			const auto theirs = Distance(here, i);
-			if (theirs < d) {
-				std::swap(here, slot);
-				d = theirs;
-			}
-			if (++i == count)
-				i = 0;
-		}
+		Place(slot, i, d);
+		return true;
 	}
 
 	std::string_view EditorIDMap::Find(std::uint32_t formID) const noexcept

@@ -51,7 +51,9 @@ namespace Tarsivel
 		[[nodiscard]] std::size_t Home(std::uint32_t formID) const noexcept;
 		[[nodiscard]] std::size_t Distance(const Slot& slot, std::size_t at) const noexcept;
 		[[nodiscard]] const Slot* Locate(std::uint32_t formID) const noexcept;
-		void Place(Slot slot);
+		// Carries `slot` on from slot `i`, `d` steps from its home, swapping it for each poorer
+		// entry, until an empty slot takes what is carried. The caller knows the ID is absent.
+		void Place(Slot slot, std::size_t i, std::size_t d);
 		void Rehash(std::size_t slotCount);
 
 		std::vector<Slot> _slots;

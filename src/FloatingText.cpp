@@ -146,8 +146,8 @@ namespace Tarsivel
 
 		bool visible = true;
 		auto* player = RE::PlayerCharacter::GetSingleton();
-		if (!shooterIsPlayer && target && target != player)
-			visible = LineOfSightCondition && LineOfSightCondition->IsTrue(player, target);
+		if (!shooterIsPlayer && target && target != RE::AsReference(player))
+			visible = LineOfSightCondition && LineOfSightCondition->IsTrue(RE::AsReference(player), target);
 
 		const auto menu = FindWidgetMenu();
 		if (!menu || !WorldToCameraMatrix || !visible)
@@ -188,7 +188,7 @@ namespace Tarsivel
 		const auto* camera = RE::PlayerCamera::GetSingleton();
 		const bool firstPerson = camera && camera->currentState && camera->currentState->id == kFirstPerson;
 		const float playerWeight = shooterIsPlayer || targetIsPlayer ? 100.0F : 50.0F;
-		batch.Show(target, targetIsPlayer && firstPerson ? nullptr : &impactPoint, Settings::FloatingTextOffsetX,
+		batch.Show(RE::AsReference(target), targetIsPlayer && firstPerson ? nullptr : &impactPoint, Settings::FloatingTextOffsetX,
 			Settings::FloatingTextOffsetY, playerWeight, shooterIsPlayer);
 	}
 

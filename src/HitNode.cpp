@@ -59,14 +59,14 @@ namespace Tarsivel
 		}
 
 		distance = bestDistance;
-		if (!(exempt || playerTarget || node->collisionObject))
+		if (!(exempt || playerTarget || node->object.collisionObject))
 			return best;
 
 		// The distance decides before the patterns: a farther node loses whether or
 		// not it is eligible, so the patterns run only for a node that could win.
 		// A distance that is not a number never wins.
-		const float d = SquaredDistance(node->world.translate, point);
-		if (!(d <= bestDistance) || !Eligible(node->name.view(), playerTarget))
+		const float d = SquaredDistance(node->object.world.translate, point);
+		if (!(d <= bestDistance) || !Eligible(node->object.name.view(), playerTarget))
 			return best;
 		distance = d;
 		return node;
@@ -89,7 +89,7 @@ namespace Tarsivel
 				return nullptr;
 		}
 
-		auto* parent = candidate->parent;
-		return parent && IsShieldName(parent->name.view()) ? parent : candidate;
+		auto* parent = candidate->object.parent;
+		return parent && IsShieldName(parent->object.name.view()) ? parent : candidate;
 	}
 }

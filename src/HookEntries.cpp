@@ -30,8 +30,8 @@ namespace Hooks
 }
 
 // The assembly below addresses totalDamage by this literal offset.
-#define TARSIVEL_TOTAL_DAMAGE_OFFSET "0x2C"
-static_assert(offsetof(RE::HitData, totalDamage) == 0x2C);
+#define TARSIVEL_TOTAL_DAMAGE_OFFSET "0x50"
+static_assert(offsetof(RE::HitData, totalDamage) == 0x50);
 
 // Both entries follow the game's convention: the first argument arrives in RCX.
 asm(R"(

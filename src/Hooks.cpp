@@ -46,18 +46,51 @@ namespace Hooks
 		}
 	}
 
+	namespace
+	{
+		struct SiteCheck
+		{
+			const char* name;
+			const REL::RuntimeSelector* site;
+			bool (*holds)(std::uintptr_t address);
+		};
+
+		constexpr SiteCheck kSiteChecks[] = {
+			{ "damage", &kDamageSite, [](std::uintptr_t a) { return ReadByte(a) == kDamageOpcode; } },
+			{ "impact-data", &kImpactDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
+			{ "projectile-impact", &kProjectileImpactSite,
+				[](std::uintptr_t a) { return ReadWord(a) == kVirtualCallOpcode; } },
+			{ "hit-data", &kHitDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
+		};
+
+		const SiteCheck* FirstMismatch(const REL::GameVersion& version)
+		{
+			for (const auto& check : kSiteChecks)
+				if (!check.holds(check.site->Address(version)))
+					return &check;
+			return nullptr;
+		}
+	}
+
+	const char* FirstMismatchedSite(const REL::GameVersion& version)
+	{
+		const auto* check = FirstMismatch(version);
+		return check ? check->name : nullptr;
+	}
+
 	bool Check(const REL::GameVersion& version)
 	{
-		return ReadByte(kDamageSite.Address(version)) == kDamageOpcode &&
-		       ReadByte(kImpactDataSite.Address(version)) == SKSE::kCallOpcode &&
-		       ReadWord(kProjectileImpactSite.Address(version)) == kVirtualCallOpcode &&
-		       ReadByte(kHitDataSite.Address(version)) == SKSE::kCallOpcode;
+		return FirstMismatch(version) == nullptr;
 	}
 
 	bool Install(const REL::GameVersion& version)
 	{
-		if (!Check(version)) {
+		if (const auto* mismatch = FirstMismatch(version)) {
 			SKSE::log::critical("Opcode at injection site not matched. Aborting...");
+			// What a player's report must tell us: which offset to confirm on which runtime.
+			const auto& location = mismatch->site->Select(version);
+			SKSE::log::critical("The {} site (id {} + {}) does not hold the expected bytes on runtime {}.",
+				mismatch->name, location.id, location.offset, version.Joined('.'));
 			return false;
 		}
 
@@ -87,9 +120,8 @@ namespace Hooks
 	std::uintptr_t GAME_ABI ProjectileImpactHook(RE::Projectile* projectile)
 	{
 		try {
-			if (!projectile->impacts.empty()) {
-				auto* impact = projectile->impacts.front();
-				if (impact && impact->collidee) {
+			if (auto* impact = projectile->impacts().front()) {
+				if (impact->collidee) {
 					if (const auto collidee = RE::LookupReferenceByHandle(impact->collidee))
 						Tarsivel::OnProjectileImpact(projectile, collidee.get(), impact);
 				}
@@ -100,10 +132,8 @@ namespace Hooks
 			SKSE::log::error("projectile impact: unknown exception");
 		}
 
-		using ImpactFunction = std::uintptr_t(GAME_ABI*)(RE::Projectile*);
-		const auto impactFunction = reinterpret_cast<ImpactFunction>(
-			projectile->vtable[RE::Projectile::kImpactVirtualOffset / sizeof(void*)]);
-		return impactFunction(projectile);
+		// What the site called: the projectile's own operation, through its table.
+		return RE::detail::CallVirtual<std::uintptr_t>(projectile, RE::Projectile::kGetKillOnCollision);
 	}
 
 	std::uintptr_t GAME_ABI HitDataHook(void* context, RE::HitData* hit)

@@ -9,7 +9,9 @@
 
 namespace Hooks
 {
-	// The injection sites, in the order they are checked and written.
+	// The injection sites, in the order they are checked and written. Runtime 1.7.x keeps the
+	// AE ids; the byte offsets inside those functions are the 1.6.x ones until confirmed on a
+	// 1.7.x executable, and the byte check at each site decides whether they still hold.
 	inline constexpr REL::RuntimeSelector kDamageSite{ { 42842, 1609 }, { 44014, 1581 } };
 	inline constexpr REL::RuntimeSelector kImpactDataSite{ { 36682, 852 }, { 37690, 943 } };
 	inline constexpr REL::RuntimeSelector kProjectileImpactSite{ { 43013, 995 }, { 44204, 980 } };
@@ -21,6 +23,10 @@ namespace Hooks
 
 	// True when every site holds the instruction its patch expects. Changes nothing.
 	[[nodiscard]] bool Check(const REL::GameVersion& version);
+
+	// The name of the first site that does not hold its instruction ("damage", "impact-data",
+	// "projectile-impact", "hit-data"), or null when all four do. Changes nothing.
+	[[nodiscard]] const char* FirstMismatchedSite(const REL::GameVersion& version);
 
 	// Called in place of the projectile's virtual impact operation (table offset 0x5C0).
 	std::uintptr_t GAME_ABI ProjectileImpactHook(RE::Projectile* projectile);

@@ -48,13 +48,13 @@ namespace Tarsivel
 				continue;
 
 			auto* form = LookupFormByEditorID(effect.name);
-			if (!form || !IsCastable(*form))
+			auto* item = form && IsCastable(*form) ? RE::MagicItem::From(form) : nullptr;
+			if (!item)
 				continue;
-			auto* item = static_cast<RE::MagicItem*>(form);
 
 			auto* caster = ChooseCaster(*item, target, shooter);
 			if (auto* magicCaster = caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant))
-				magicCaster->CastSpellImmediate(item, false, target, 1.0F, false, 0.0F, nullptr);
+				magicCaster->CastSpellImmediate(item, false, target->AsReference(), 1.0F, false, 0.0F, nullptr);
 
 			if (nameEffects)
 				(void)batch.Add(item->GetFullName(), color, size);

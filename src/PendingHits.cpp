@@ -66,7 +66,8 @@ namespace Hooks
 			if (!aggressor)
 				return;  // entries always have a shooter
 			const auto match = std::find_if(begin(), end(), [&](const PendingHit& entry) {
-				return entry.shooter == aggressor && entry.target == target && entry.position == hit.hitPosition;
+				return RE::AsReference(entry.shooter) == aggressor && RE::AsReference(entry.target) == target &&
+				       entry.position == hit.hitPosition;
 			});
 			if (match == end())
 				return;

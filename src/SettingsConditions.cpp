@@ -14,6 +14,7 @@
 #include "EditorIDMap.h"
 #include "SKSE/Fatal.h"
 #include "Settings.h"
+#include "SettingsIni.h"
 
 namespace Settings
 {
@@ -22,14 +23,6 @@ namespace Settings
 		// "[\s,]+": runs of blanks and commas.
 		constexpr std::string_view kFilterDelimiters = " \t\n\v\f\r,";
 
-		[[nodiscard]] std::string_view TrimBlanks(std::string_view s) noexcept
-		{
-			constexpr std::string_view blanks = " \t\n\r\f\v";
-			const auto first = s.find_first_not_of(blanks);
-			if (first == std::string_view::npos)
-				return {};
-			return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-		}
 
 		[[nodiscard]] char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -122,7 +115,7 @@ namespace Settings
 				term.negated = true;
 				t.remove_prefix(1);
 			}
-			term.text = TrimBlanks(t);
+			term.text = detail::Trim(t, detail::kSpaceClass);
 			r.filter.terms.push_back(std::move(term));
 		}
 		return r;
@@ -219,8 +212,8 @@ namespace Settings
 			return false;
 		if (!Has(FilterType::Weapon))
 			return true;
-		const auto* weapon = projectile->weaponSource;
-		const auto* ammo = projectile->ammoSource;
+		const auto* weapon = projectile->weaponSource();
+		const auto* ammo = projectile->ammoSource();
 		if (!weapon || !ammo)
 			return false;
 		for (const auto& filter : filters)
@@ -267,8 +260,8 @@ namespace Settings
 				return false;
 		}
 
-		if (AmmoType != 0 && projectile && projectile->ammoSource)
-			return projectile->ammoSource->IsBolt() ? AmmoType == 2 : AmmoType == 1;
+		if (const auto* ammo = AmmoType != 0 && projectile ? projectile->ammoSource() : nullptr)
+			return ammo->IsBolt() ? AmmoType == 2 : AmmoType == 1;
 		return true;
 	}
 }

@@ -11,15 +11,6 @@ namespace Settings::detail
 {
 	namespace
 	{
-		[[nodiscard]] std::string_view Trim(std::string_view s) noexcept
-		{
-			constexpr std::string_view blanks = " \t\r\n";
-			const auto first = s.find_first_not_of(blanks);
-			if (first == std::string_view::npos)
-				return {};
-			return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-		}
-
 		[[nodiscard]] std::string Lower(std::string_view s)
 		{
 			std::string lower(s);
@@ -28,6 +19,14 @@ namespace Settings::detail
 					c = static_cast<char>(c - 'A' + 'a');
 			return lower;
 		}
+	}
+
+	std::string_view Trim(std::string_view s, std::string_view blanks) noexcept
+	{
+		const auto first = s.find_first_not_of(blanks);
+		if (first == std::string_view::npos)
+			return {};
+		return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 	}
 
 	bool EqualsNoCase(std::string_view a, std::string_view b) noexcept
@@ -89,7 +88,7 @@ namespace Settings
 		while (!text.empty()) {
 			++lineNumber;
 			const auto end = text.find('\n');
-			const auto line = detail::Trim(text.substr(0, end));
+			const auto line = detail::Trim(text.substr(0, end), detail::kLineBlanks);
 			text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
 
 			if (line.empty() || line.front() == ';' || line.front() == '#')
@@ -98,7 +97,7 @@ namespace Settings
 				const auto close = line.find(']');
 				if (close == std::string_view::npos)
 					continue;
-				auto [at, added] = index.sections.try_emplace(detail::Lower(detail::Trim(line.substr(1, close - 1))));
+				auto [at, added] = index.sections.try_emplace(detail::Lower(detail::Trim(line.substr(1, close - 1), detail::kLineBlanks)));
 				if (added)
 					at->second.header = lineNumber;
 				current = &at->second;
@@ -106,7 +105,7 @@ namespace Settings
 			}
 			const auto eq = line.find('=');
 			if (current && eq != std::string_view::npos)
-				current->entries.push_back({ detail::Trim(line.substr(0, eq)), lineNumber });
+				current->entries.push_back({ detail::Trim(line.substr(0, eq), detail::kLineBlanks), lineNumber });
 		}
 		return index;
 	}

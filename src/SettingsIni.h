@@ -34,6 +34,13 @@ namespace Settings::detail
 		[[nodiscard]] std::size_t Line(std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
 	};
 
+	// The blanks the INI reader takes off a line, and those of a regular expression's \s.
+	inline constexpr std::string_view kLineBlanks = " \t\r\n";
+	inline constexpr std::string_view kSpaceClass = " \t\n\r\f\v";
+
+	// `s` without its leading and trailing `blanks`.
+	[[nodiscard]] std::string_view Trim(std::string_view s, std::string_view blanks) noexcept;
+
 	// ASCII letters compared without regard to case, as the reader compares names.
 	[[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
 

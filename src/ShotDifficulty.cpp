@@ -69,21 +69,21 @@ namespace Tarsivel
 	float GetShotDifficulty(const RE::Projectile* projectile, const RE::Actor* target, float timeFactor,
 		float distFactor, float moveFactor)
 	{
-		const float t = projectile->livingTime;
+		const float t = projectile->livingTime();
 		const float flown = std::fmax(t - 0.1F, 0.0F);
 		const float time = Term((std::pow(flown + 1.0F, 2.0F) - 1.0F) * 0.5F * timeFactor);
 
 		RE::NiPoint3 uP;
 		RE::NiPoint3 uT;
-		const float sP = Velocity(projectile, uP);
-		const float sT = Velocity(target, uT);
+		const float sP = Velocity(projectile->AsReference(), uP);
+		const float sT = Velocity(target->AsReference(), uT);
 
 		const auto* controller = target->GetCharController();
-		const float halfWidth = controller ? controller->collisionBoundExtents.x : 0.0F;
-		const float halfHeight = controller ? controller->collisionBoundExtents.z : 0.0F;
+		const float halfWidth = controller ? controller->collisionBound.extents.x : 0.0F;
+		const float halfHeight = controller ? controller->collisionBound.extents.z : 0.0F;
 		const float size = Usable(halfHeight) ? 65.0F / halfHeight : 1.0F;
 
-		const float beyond = std::fmax(projectile->distanceMoved - sP * 0.1F, 0.0F);
+		const float beyond = std::fmax(projectile->distanceMoved() - sP * 0.1F, 0.0F);
 		const float dist = Term((std::pow(beyond / 6000.0F + 1.0F, 2.0F) - 1.0F) * 0.5F * distFactor);
 
 		float move = 0.0F;
@@ -126,7 +126,7 @@ namespace Tarsivel
 		// Written so that a factor that is not a number stays one (and earns nothing)
 		// instead of passing for the cap.
 		const float capped = std::isfinite(factor) ? std::min(factor, Settings::ShotDifficultyMax) : 0.0F;
-		const auto* weapon = projectile->weaponSource;
+		const auto* weapon = projectile->weaponSource();
 		if (capped > 1.0F && weapon && shooter) {
 			const float experience = (capped - 1.0F) * static_cast<float>(weapon->GetAttackDamage());
 			if (std::isfinite(experience))

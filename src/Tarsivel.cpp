@@ -37,7 +37,7 @@ namespace Tarsivel
 		{
 			return !projectile || !target || !impact || target->IsDead(true) ||
 			       !projectile->Is(RE::FormType::ProjectileArrow) || !target->Is(RE::FormType::ActorCharacter) ||
-			       (projectile->flags & kIgnoredProjectileFlag) != 0;
+			       (projectile->flags() & kIgnoredProjectileFlag) != 0;
 		}
 
 		// A tenth of a second from now on the performance counter.
@@ -64,7 +64,7 @@ namespace Tarsivel
 			if (!rule.target.Matches(target, projectile, FormEditorIDMap) ||
 				!rule.shooter.Matches(shooter, projectile, FormEditorIDMap))
 				return false;
-			return !rule.perkCondition || rule.perkCondition->IsTrue(shooter, target);
+			return !rule.perkCondition || rule.perkCondition->IsTrue(RE::AsReference(shooter), target->AsReference());
 		}
 
 		// An editor ID that finds nothing changes nothing; a form of another type
@@ -85,9 +85,11 @@ namespace Tarsivel
 
 		void Deflect(RE::Projectile* projectile, RE::Projectile::ImpactData* impact)
 		{
-			if (projectile->impactResult != RE::ImpactResult::kStick)
+			// Only arrows get here, and an arrow is a missile, which holds the result.
+			auto* missile = projectile->AsMissile();
+			if (!missile || missile->impactResult() != RE::ImpactResult::kStick)
 				return;
-			projectile->impactResult = RE::ImpactResult::kBounce;
+			missile->impactResult() = RE::ImpactResult::kBounce;
 			impact->impactResult = RE::ImpactResult::kBounce;
 		}
 	}
@@ -96,13 +98,13 @@ namespace Tarsivel
 	{
 		if (Ignored(projectile, targetRef, impact))
 			return;
-		auto* target = static_cast<RE::Actor*>(targetRef);
+		auto* target = targetRef->As<RE::Actor>();
 
 		// Held until the call ends; a shooter that is not an actor counts as none.
-		auto shooterRef = RE::LookupReferenceByHandle(projectile->shooter);
-		if (shooterRef && !shooterRef->Is(RE::FormType::ActorCharacter))
+		auto shooterRef = RE::LookupReferenceByHandle(projectile->shooter());
+		auto* shooter = shooterRef ? shooterRef->As<RE::Actor>() : nullptr;
+		if (!shooter)
 			shooterRef.reset();
-		auto* shooter = static_cast<RE::Actor*>(shooterRef.get());
 		if (shooter && !shooter->IsValidTarget(target))
 			return;
 		const bool shooterIsPlayer = shooter && shooter->GetFormID() == kPlayerFormID;
@@ -111,7 +113,7 @@ namespace Tarsivel
 		auto* hitNode = LocateHitNode(target, *impact);
 		if (!hitNode)
 			return;
-		const auto nodeName = hitNode->name.view();
+		const auto nodeName = hitNode->object.name.view();
 		Trace({ "node ", nodeName, "\n" });
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
@@ -156,7 +158,7 @@ namespace Tarsivel
 			Trace({ "not queued x", ShortestText(pending.multiplier).view(), "\n" });
 
 		if (shooterIsPlayer)
-			AwardShotDifficulty(projectile, target, static_cast<RE::PlayerCharacter*>(shooter), pending.target != nullptr,
+			AwardShotDifficulty(projectile, target, RE::PlayerCharacter::From(shooter), pending.target != nullptr,
 				highestDifficulty, batch);
 		ShowImpactText(batch, target, impact->desiredTargetLoc, shooterIsPlayer, targetIsPlayer);
 		ShowDebugNotices(hitNode->GetName(), shooterIsPlayer, targetIsPlayer);

@@ -83,18 +83,19 @@ namespace
 		scene.shooter = sim::PlaceActor({ .base = sim::MakeNpc("BanditArcher", nord),
 			.position = { 0, -800, 0 }, .skeleton = true });
 		scene.target = sim::PlaceActor({ .base = sim::MakeNpc("Bandit", nord),
-			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { boots, 1, sim::Worn::kWorn } } });
+			.position = { 0, 0, 0 }, .skeleton = true, .inventory = { { RE::AsBoundObject(boots), 1, sim::Worn::kWorn } } });
 		auto* player = sim::SetUpPlayer({ .base = sim::MakeNpc("Prisoner", nord), .name = "Prisoner",
 			.position = { 300, -1200, 0 }, .skeleton = true });
 
 		auto* head = sim::FindNode(scene.target->Get3D(), sim::Bone::kHead)->AsNode();
-		auto shot = sim::Shot::At(scene.shooter, scene.target, head->world.translate, head);
+		const auto& headAt = head->object.world.translate;
+		auto shot = sim::Shot::At(scene.shooter, scene.target, headAt, head);
 		shot.ammo = sim::MakeAmmo({ .editorID = "IronArrow" });
 		scene.reported = game.StrikeWith(shot);
 		shot.impacts.front().node = nullptr;
 		scene.searched = game.StrikeWith(shot);
 
-		auto playerShot = sim::Shot::At(player, scene.target, head->world.translate, head);
+		auto playerShot = sim::Shot::At(player, scene.target, headAt, head);
 		playerShot.ammo = shot.ammo;
 		playerShot.weapon = sim::MakeWeapon({ .editorID = "HuntingBow", .attackDamage = 8 });
 		playerShot.livingTime = 1.1F;
@@ -106,13 +107,13 @@ namespace
 	void Impact(benchmark::State& state, const sim::Strike& strike, Handler handler)
 	{
 		auto& scene = World();
-		auto* impact = strike.projectile->impacts.front();
+		auto* impact = strike.projectile->impacts().front();
 		ShippedSettings();
 		for (auto _ : state) {
 			Hooks::CapturedHitDamage = 10.0F;
-			strike.projectile->impactResult = RE::ImpactResult::kStick;
+			strike.projectile->AsMissile()->impactResult() = RE::ImpactResult::kStick;
 			impact->impactResult = RE::ImpactResult::kStick;
-			handler(strike.projectile, scene.target, impact);
+			handler(strike.projectile, scene.target->AsReference(), impact);
 			Hooks::ResetPendingHits();
 		}
 		state.SetItemsProcessed(state.iterations());
@@ -148,12 +149,12 @@ namespace
 	void Tarsivel_ReportedNodeNoRules(benchmark::State& state)
 	{
 		auto& scene = World();
-		auto* impact = scene.reported.projectile->impacts.front();
+		auto* impact = scene.reported.projectile->impacts().front();
 		ShippedSettings();
 		Settings::LocationRules.clear();
 		for (auto _ : state) {
 			Hooks::CapturedHitDamage = 10.0F;
-			Tarsivel::OnProjectileImpact(scene.reported.projectile, scene.target, impact);
+			Tarsivel::OnProjectileImpact(scene.reported.projectile, scene.target->AsReference(), impact);
 			Hooks::ResetPendingHits();
 		}
 		state.SetItemsProcessed(state.iterations());
@@ -175,15 +176,15 @@ namespace
 		const std::pair<const char*, const sim::Strike*> strikes[] = { { "reported node", &World().reported },
 			{ "searched node", &World().searched }, { "player shooter", &World().player } };
 		for (const auto& [what, strike] : strikes) {
-			auto* impact = strike->projectile->impacts.front();
+			auto* impact = strike->projectile->impacts().front();
 			Hooks::ResetPendingHits();
 			Hooks::CapturedHitDamage = 10.0F;
-			Tarsivel::OnProjectileImpact(strike->projectile, World().target, impact);
+			Tarsivel::OnProjectileImpact(strike->projectile, World().target->AsReference(), impact);
 			const auto ours = Hooks::PendingHitsSnapshot();
 			const float damage = Hooks::CapturedHitDamage;
 			Hooks::ResetPendingHits();
 			Hooks::CapturedHitDamage = 10.0F;
-			const float theirs = baseline::OnProjectileImpact(strike->projectile, World().target, impact);
+			const float theirs = baseline::OnProjectileImpact(strike->projectile, World().target->AsReference(), impact);
 			const bool agree = ours.size() == 1 && ours.front().multiplier == theirs && damage == Hooks::CapturedHitDamage &&
 			                   Tarsivel::LocateHitNode(World().target, *impact) == baseline::LocateHitNode(World().target, *impact);
 			std::printf("%s: multiplier %.3f (baseline %.3f), damage %.2f%s\n", what,

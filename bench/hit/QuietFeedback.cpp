@@ -11,6 +11,7 @@
 #include "RE/Offsets.h"
 #include "sim/Feedback.h"
 #include "sim/Game.h"
+#include "sim/World.h"
 
 namespace bench
 {
@@ -23,15 +24,12 @@ namespace bench
 		void GAME_ABI Experience(RE::PlayerCharacter*, std::int32_t, float) {}
 		void GAME_ABI Cast(RE::MagicCaster*, RE::MagicItem*, bool, RE::TESObjectREFR*, float, bool, float, RE::Actor*) {}
 
-		std::uint64_t Published(std::uint64_t id) { return id; }
-		std::uint64_t Published(REL::IDPair ids) { return ids.Select(sim::Game::Get().Version()); }
-
 		// The slot is "FF 25 00000000" followed by the absolute target.
-		template <class Fn, class Id>
-		void Redirect(Id id, Fn standIn)
+		template <class Fn>
+		void Redirect(REL::IDPair id, Fn standIn)
 		{
 			auto& game = sim::Game::Get();
-			const auto slot = game.AddressOf(Published(id));
+			const auto slot = game.AddressOf(id.Select(game.Version()));
 			const auto* code = reinterpret_cast<const std::uint8_t*>(slot);
 			if (!slot || code[0] != 0xFF || code[1] != 0x25)
 				throw std::runtime_error("the game function's slot is not an absolute jump");
@@ -52,6 +50,10 @@ namespace bench
 		Redirect<RE::GameFunction::PlaySound>(RE::Offset::kPlaySound, &Play);
 		Redirect<RE::GameFunction::ConsoleLogVPrint>(RE::Offset::kConsoleLogVPrint, &Console);
 		Redirect<RE::GameFunction::PlayerAddSkillExperience>(RE::Offset::kPlayerAddSkillExperience, &Experience);
-		Redirect<RE::GameFunction::MagicCasterCastSpellImmediate>(RE::Offset::kMagicCasterCastSpellImmediate, &Cast);
+		// Every caster shares the game's one caster table, so one slot silences them all.
+		auto* caster = sim::Player()->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant);
+		if (!caster)
+			throw std::runtime_error("the player has no caster");
+		static_cast<void**>(caster->vtable)[RE::MagicCaster::kCastSpellImmediate] = reinterpret_cast<void*>(&Cast);
 	}
 }

@@ -118,8 +118,8 @@ namespace baseline
 				if (!Match(twin.editorID, Tarsivel::FormEditorIDMap.Find(root->GetFormID())))
 					return false;
 			}
-			if (c.AmmoType != 0 && projectile && projectile->ammoSource)
-				return projectile->ammoSource->IsBolt() ? c.AmmoType == 2 : c.AmmoType == 1;
+			if (const auto* ammo = c.AmmoType != 0 && projectile ? projectile->ammoSource() : nullptr)
+				return ammo->IsBolt() ? c.AmmoType == 2 : c.AmmoType == 1;
 			return true;
 		}
 
@@ -140,12 +140,12 @@ namespace baseline
 				}
 			}
 			distance = bestDistance;
-			if (!(exempt || player || node->collisionObject))
+			if (!(exempt || player || node->object.collisionObject))
 				return best;
-			const auto name = node->name.view();
+			const auto name = node->object.name.view();
 			if (Match(Exclude, name) || (player && !Match(PlayerInclude, name)))
 				return best;
-			const auto& t = node->world.translate;
+			const auto& t = node->object.world.translate;
 			const float d = (t.x - p.x) * (t.x - p.x) + (t.y - p.y) * (t.y - p.y) + (t.z - p.z) * (t.z - p.z);
 			if (!(d <= bestDistance))
 				return best;
@@ -176,10 +176,10 @@ namespace baseline
 			if (!candidate)
 				return nullptr;
 		}
-		auto* parent = candidate->parent;
+		auto* parent = candidate->object.parent;
 		// Not a user pattern: compared as the handler compares it.
-		if (parent && parent->name.size() == 6) {
-			const auto n = parent->name.view();
+		if (parent && parent->object.name.size() == 6) {
+			const auto n = parent->object.name.view();
 			bool shield = true;
 			for (std::size_t i = 0; i < 6; ++i)
 				shield = shield && std::toupper(static_cast<unsigned char>(n[i])) == "SHIELD"[i];
@@ -193,19 +193,19 @@ namespace baseline
 	{
 		if (!projectile || !targetRef || !impact || targetRef->IsDead(true) ||
 			!projectile->Is(RE::FormType::ProjectileArrow) || !targetRef->Is(RE::FormType::ActorCharacter) ||
-			(projectile->flags & 0x20000) != 0)
+			(projectile->flags() & 0x20000) != 0)
 			return 0.0F;
-		auto* target = static_cast<RE::Actor*>(targetRef);
-		auto shooterRef = RE::LookupReferenceByHandle(projectile->shooter);
+		auto* target = targetRef->As<RE::Actor>();
+		auto shooterRef = RE::LookupReferenceByHandle(projectile->shooter());
 		if (shooterRef && !shooterRef->Is(RE::FormType::ActorCharacter))
 			shooterRef.reset();
-		auto* shooter = static_cast<RE::Actor*>(shooterRef.get());
+		auto* shooter = shooterRef ? shooterRef->As<RE::Actor>() : nullptr;
 		if (shooter && !shooter->IsValidTarget(target))
 			return 0.0F;
 		auto* node = LocateHitNode(target, *impact);
 		if (!node)
 			return 0.0F;
-		const auto name = node->name.view();
+		const auto name = node->object.name.view();
 		Trace("node", name);
 		const bool shooterIsPlayer = shooter && shooter->GetFormID() == 0x14;
 		const bool targetIsPlayer = target->GetFormID() == 0x14;
@@ -224,7 +224,7 @@ namespace baseline
 					Hooks::CapturedHitDamage, target, rule.SuccessHPFactorCap));
 			if (!Tarsivel::RollPercent(chance) || !Matches(rule.target, twin.target, target, projectile) ||
 				!Matches(rule.shooter, twin.shooter, shooter, projectile) ||
-				(rule.perkCondition && !rule.perkCondition->IsTrue(shooter, target)))
+				(rule.perkCondition && !rule.perkCondition->IsTrue(RE::AsReference(shooter), target->AsReference())))
 				continue;
 			Trace("rule", rule.name);
 
@@ -236,8 +236,9 @@ namespace baseline
 			const auto now = static_cast<std::uint64_t>(SKSE::WinAPI::QueryPerformanceCounter());
 			pending.expiry = static_cast<std::int64_t>(now + static_cast<std::uint64_t>(Tarsivel::PerformanceFrequency) / 10);
 			Hooks::CapturedHitDamage *= rule.Multiplier;
-			if (rule.Deflect && projectile->impactResult == RE::ImpactResult::kStick) {
-				projectile->impactResult = RE::ImpactResult::kBounce;
+			if (rule.Deflect && projectile->AsMissile() &&
+				projectile->AsMissile()->impactResult() == RE::ImpactResult::kStick) {
+				projectile->AsMissile()->impactResult() = RE::ImpactResult::kBounce;
 				impact->impactResult = RE::ImpactResult::kBounce;
 			}
 			if (!rule.ImpactData.empty())
@@ -258,7 +259,7 @@ namespace baseline
 		if (pending.shooter)
 			Hooks::AppendPendingHit(pending);
 		if (shooterIsPlayer)
-			Tarsivel::AwardShotDifficulty(projectile, target, static_cast<RE::PlayerCharacter*>(shooter),
+			Tarsivel::AwardShotDifficulty(projectile, target, RE::PlayerCharacter::From(shooter),
 				pending.target != nullptr, highestDifficulty, batch);
 		Tarsivel::ShowImpactText(batch, target, impact->desiredTargetLoc, shooterIsPlayer, targetIsPlayer);
 		Tarsivel::ShowDebugNotices(node->GetName(), shooterIsPlayer, targetIsPlayer);

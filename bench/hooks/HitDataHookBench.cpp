@@ -37,7 +37,7 @@ namespace
 		const auto before = support::AllocationCount();
 		for (auto _ : state) {
 			hit.totalDamage = 10.0F;
-			benchmark::DoNotOptimize(Hooks::ProcessHit(&Archer, &Deer, &GameHitData, &context, &hit));
+			benchmark::DoNotOptimize(Hooks::ProcessHit(Archer.AsReference(), Deer.AsReference(), &GameHitData, &context, &hit));
 		}
 		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 		state.counters["queued"] = static_cast<double>(Hooks::PendingHitsSnapshot().size());
@@ -60,7 +60,7 @@ namespace
 		for (auto _ : state) {
 			Hooks::AppendPendingHit(mine);
 			hit.totalDamage = 10.0F;
-			benchmark::DoNotOptimize(Hooks::ProcessHit(&Archer, &Deer, &GameHitData, &context, &hit));
+			benchmark::DoNotOptimize(Hooks::ProcessHit(Archer.AsReference(), Deer.AsReference(), &GameHitData, &context, &hit));
 		}
 		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 	}

@@ -5,6 +5,7 @@
 
 #include "FormEditorIDMap.h"
 #include "Helpers.h"
+#include "REL/Relocation.h"
 #include "sim/Game.h"
 #include "sim/World.h"
 #include "support/Allocations.h"
@@ -59,32 +60,34 @@ namespace
 
 			_actors[0] = sim::PlaceActor({ .base = sim::MakeNpc({ .editorID = "BanditNord", .race = nord,
 														 .keywords = { kw("Bandit") } }),
-				.inventory = { { helmet, 1, sim::Worn::kWorn }, { cuirass, 1, sim::Worn::kWornLeft },
-					{ boots, 1, sim::Worn::kNo }, { gauntlets, 0, sim::Worn::kWorn }, { wornWeapon, 1, sim::Worn::kWorn } },
+				.inventory = { { RE::AsBoundObject(helmet), 1, sim::Worn::kWorn }, { RE::AsBoundObject(cuirass), 1, sim::Worn::kWornLeft },
+					{ RE::AsBoundObject(boots), 1, sim::Worn::kNo }, { RE::AsBoundObject(gauntlets), 0, sim::Worn::kWorn },
+					{ RE::AsBoundObject(wornWeapon), 1, sim::Worn::kWorn } },
 				.effects = { { .baseEffect = fire }, { .baseEffect = frost, .inactive = true } } });
 			auto* vampireBase = sim::MakeNpc({ .editorID = "VampireBase", .race = vampireRace, .female = true });
 			_actors[1] = sim::PlaceActor({ .base = sim::MakeNpc({ .editorID = "VampireBandit", .race = vampireRace,
 														 .female = true, .faceTemplate = vampireBase }),
-				.inventory = { { helmet, 1, sim::Worn::kNo } } });
+				.inventory = { { RE::AsBoundObject(helmet), 1, sim::Worn::kNo } } });
 			_actors[2] = sim::PlaceActor({ .base = sim::MakeNpc({ .race = breton }) });
 
 			auto* bow = sim::MakeWeapon({ .editorID = "Bow", .keywords = { kw("WeapTypeBow"), kw("X") } });
 			auto* crossbow = sim::MakeWeapon({ .editorID = "Crossbow", .keywords = { kw("WeapTypeCrossbow") } });
 			auto* arrow = sim::MakeAmmo({ .editorID = "IronArrow", .keywords = { kw("Y") } });
 			auto* bolt = sim::MakeAmmo({ .editorID = "SteelBolt", .keywords = { kw("X"), kw("Y") }, .bolt = true });
-			SetShot(_projectiles[0], bow, arrow);
-			SetShot(_projectiles[1], crossbow, bolt);
-			SetShot(_projectiles[2], bow, nullptr);
-			SetShot(_projectiles[3], nullptr, arrow);
+			_projectiles[0] = Shot(bow, arrow);
+			_projectiles[1] = Shot(crossbow, bolt);
+			_projectiles[2] = Shot(bow, nullptr);
+			_projectiles[3] = Shot(nullptr, arrow);
 
 			Tarsivel::FillEditorIDMap(_editorIDs, *Game().EditorIDTable());
 		}
 
-		static void SetShot(RE::ArrowProjectile& p, RE::TESObjectWEAP* weapon, RE::TESAmmo* ammo)
+		RE::Projectile* Shot(RE::TESObjectWEAP* weapon, RE::TESAmmo* ammo)
 		{
-			p.formType = RE::FormType::ProjectileArrow;
-			p.weaponSource = weapon;
-			p.ammoSource = ammo;
+			sim::Shot shot;
+			shot.weapon = weapon;
+			shot.ammo = ammo;
+			return Game().MakeProjectile(shot);
 		}
 
 		[[nodiscard]] const RE::Actor* ActorFor(Who who) const
@@ -93,7 +96,7 @@ namespace
 		}
 		[[nodiscard]] const RE::Projectile* ProjectileFor(Ammo ammo) const
 		{
-			return ammo == Ammo::None ? nullptr : &_projectiles[static_cast<int>(ammo)];
+			return ammo == Ammo::None ? nullptr : _projectiles[static_cast<int>(ammo)];
 		}
 
 		void Check(const Case& c, const Tarsivel::EditorIDMap* map)
@@ -110,7 +113,7 @@ namespace
 		}
 
 		RE::Actor* _actors[3]{};
-		RE::ArrowProjectile _projectiles[4];
+		RE::Projectile* _projectiles[4]{};
 		Tarsivel::EditorIDMap _editorIDs;
 	};
 

@@ -62,18 +62,18 @@ namespace
 	TEST_F(FormEditorIDs, FirstSlotForAFormWinsAndASecondRunOnlyAdds)
 	{
 		auto* spell = sim::MakeMagicItem({ .editorID = "FirstName" });
-		Game().AddEditorID(spell, "SecondName");
+		Game().AddEditorID(spell->AsForm(), "SecondName");
 		Tarsivel::InitFormEditorIDMap();
 		// Which slot is first is the table's affair: it is the one its walk meets first.
 		std::string first;
 		Game().EditorIDTable()->ForEach([&](const RE::BSFixedString& id, RE::TESForm* form) {
-			if (form == spell && first.empty())
+			if (form == spell->AsForm() && first.empty())
 				first = id.view();
 		});
 		EXPECT_EQ(Tarsivel::EditorIDOf(spell->GetFormID()), first);
 
 		auto* later = sim::MakeKeyword("AddedLater");
-		Game().AddEditorID(spell, "ThirdName");
+		Game().AddEditorID(spell->AsForm(), "ThirdName");
 		Tarsivel::InitFormEditorIDMap();
 		EXPECT_EQ(Tarsivel::EditorIDOf(later->GetFormID()), "AddedLater");
 		EXPECT_EQ(Tarsivel::EditorIDOf(spell->GetFormID()), first);
@@ -97,7 +97,7 @@ namespace
 	{
 		auto* impact = sim::MakeImpact("BloodImpact");
 		auto* perk = sim::MakePerk({ .editorID = "Deadeye" });
-		EXPECT_EQ(Tarsivel::LookupFormByEditorID("BloodImpact"), impact);
+		EXPECT_EQ(Tarsivel::LookupFormByEditorID("BloodImpact"), impact->AsForm());
 		// A form of another type is still found; callers test the type.
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID("Deadeye"), &perk->form);
 		EXPECT_EQ(Tarsivel::LookupFormByEditorID("deadeye"), &perk->form);  // the game's strings ignore case

@@ -175,7 +175,7 @@ namespace
 		auto* target = PlaceNpc();
 		(void)shooter;
 		FloatingTextBatch batch;
-		batch.Show(target, &target->position, 0.0F, 0.0F, 50.0F, false);
+		batch.Show(target->AsReference(), &target->GetPosition(), 0.0F, 0.0F, 50.0F, false);
 		EXPECT_EQ(sim::ConditionEvaluations(), 0u);
 		EXPECT_TRUE(sim::Invocations().empty());
 	}
@@ -205,12 +205,12 @@ namespace
 			OpenWidget();
 			auto* player = ThePlayer();
 			auto* npc = PlaceNpc();
-			RE::TESObjectREFR* target = c.targetIsPlayer ? static_cast<RE::TESObjectREFR*>(player) : npc;
+			RE::TESObjectREFR* target = c.targetIsPlayer ? player->AsReference() : npc->AsReference();
 			sim::SetLineOfSight(player, target, c.lineOfSight);
 
 			FloatingTextBatch batch;
 			ASSERT_TRUE(batch.Add("Headshot", 1, 24));
-			batch.Show(target, &target->position, 0.0F, 0.0F, 50.0F, c.shooterIsPlayer);
+			batch.Show(target, &target->GetPosition(), 0.0F, 0.0F, 50.0F, c.shooterIsPlayer);
 			EXPECT_EQ(sim::Invocations().size(), c.shown ? 1u : 0u);
 			EXPECT_EQ(sim::ConditionEvaluations(), c.evaluations);
 			EXPECT_TRUE(sim::Notifications().empty());
@@ -295,7 +295,7 @@ namespace
 			Settings::FloatingTextOffsetY = -0.2F;
 			auto* player = ThePlayer({ 0, 0, 0 });
 			auto* npc = PlaceNpc({ 0, 3000, 0 });
-			auto* target = c.targetIsPlayer ? static_cast<RE::Actor*>(player) : npc;
+			auto* target = c.targetIsPlayer ? player->AsActor() : npc;
 			// Far in front of the camera, so a projected point scales below 150.
 			const RE::NiPoint3 point{ 0, 5000, 100 };
 

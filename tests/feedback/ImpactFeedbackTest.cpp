@@ -22,7 +22,7 @@ namespace
 			Settings::Parse(support::ReadFile(TARSIVEL_SHIPPED_INI), sink);
 			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
 
-			player = ThePlayer({ 0, 0, 0 });
+			player = ThePlayer({ 0, 0, 0 })->AsActor();
 			target = PlaceNpc({ 0, 1000, 0 }, "Bandit");
 			bow = feedback::MakeBow("HuntingBow", 8);
 			arrow = feedback::MakeArrow("IronArrow");
@@ -54,10 +54,10 @@ namespace
 			projectile = Strike(shot);
 			ASSERT_NE(projectile, nullptr);
 			Hooks::CapturedHitDamage = shot.damage;  // as the damage capture has it
-			Tarsivel::OnProjectileImpact(projectile, target, projectile->impacts.front());
+			Tarsivel::OnProjectileImpact(projectile, target->AsReference(), projectile->impacts().front());
 		}
 
-		RE::PlayerCharacter* player{ nullptr };
+		RE::Actor* player{ nullptr };  // the player's actor
 		RE::Actor* target{ nullptr };
 		RE::TESObjectWEAP* bow{ nullptr };
 		RE::TESAmmo* arrow{ nullptr };

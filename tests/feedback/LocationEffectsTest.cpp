@@ -18,7 +18,7 @@ namespace
 		void SetUp() override
 		{
 			World::SetUp();
-			player = ThePlayer();
+			player = ThePlayer()->AsActor();
 			npc = PlaceNpc({ 0, 500, 0 }, "Bandit");
 			damage = feedback::MakeEffect("FireDamage", Archetype::kValueModifier);
 			peak = feedback::MakeEffect("FortifyHealth", Archetype::kPeakValueModifier);
@@ -43,7 +43,7 @@ namespace
 			Tarsivel::CastLocationEffects(rule, target, shooter, shooter == player, target == player, batch);
 		}
 
-		RE::PlayerCharacter* player{ nullptr };
+		RE::Actor* player{ nullptr };  // the player's actor
 		RE::Actor* npc{ nullptr };
 		RE::EffectSetting* damage{ nullptr };
 		RE::EffectSetting* peak{ nullptr };
@@ -62,7 +62,7 @@ namespace
 		EXPECT_EQ(casts[0].source, 3u);  // instant
 		EXPECT_EQ(casts[0].spell, spell);
 		EXPECT_FALSE(casts[0].noHitEffectArt);
-		EXPECT_EQ(casts[0].target, npc);
+		EXPECT_EQ(casts[0].target, npc->AsReference());
 		EXPECT_EQ(casts[0].effectiveness, 1.0F);
 		EXPECT_FALSE(casts[0].hostileEffectivenessOnly);
 		EXPECT_EQ(casts[0].magnitudeOverride, 0.0F);
@@ -99,8 +99,8 @@ namespace
 			Cast(npc, c.withShooter ? player : nullptr, batch);
 			const auto casts = sim::Casts();
 			ASSERT_EQ(casts.size(), 1u);
-			EXPECT_EQ(casts[0].caster, c.shooterCasts ? static_cast<RE::Actor*>(player) : npc);
-			EXPECT_EQ(casts[0].target, npc);
+			EXPECT_EQ(casts[0].caster, c.shooterCasts ? player : npc);
+			EXPECT_EQ(casts[0].target, npc->AsReference());
 		}
 	}
 
@@ -227,7 +227,7 @@ namespace
 			Settings::HitNotificationMode = 0;  // plays no part here
 			auto* archer = PlaceNpc({ 0, 900, 0 }, "Archer");
 			RE::Actor* shooter = c.shooter == 0 ? player : c.shooter == 1 ? archer : nullptr;
-			RE::Actor* target = c.targetIsPlayer ? static_cast<RE::Actor*>(player) : npc;
+			RE::Actor* target = c.targetIsPlayer ? player : npc;
 			Item(RE::FormType::Spell, "FireBolt", { damage }, "Fire Bolt");
 			Effects({ { "FireBolt", 100 } });
 			FloatingTextBatch batch;

@@ -14,7 +14,7 @@ namespace
 		void SetUp() override
 		{
 			World::SetUp();
-			player = ThePlayer();
+			player = ThePlayer()->AsActor();
 			npc = PlaceNpc({ 0, 500, 0 }, "Bandit");
 			other = PlaceNpc({ 0, 900, 0 }, "Archer");
 			rule = feedback::Rule(".*");
@@ -24,7 +24,7 @@ namespace
 			rule.FloatingTextSize = 30;
 		}
 
-		RE::PlayerCharacter* player{ nullptr };
+		RE::Actor* player{ nullptr };  // the player's actor
 		RE::Actor* npc{ nullptr };
 		RE::Actor* other{ nullptr };
 		Settings::LocationRule rule;
@@ -165,7 +165,7 @@ namespace
 		OpenWidget();
 		FloatingTextBatch batch;
 		Tarsivel::ShowHitMessage(rule, player, true, false, batch);
-		batch.Show(npc, nullptr, 0.0F, 0.0F, 100.0F, true);
+		batch.Show(npc->AsReference(), nullptr, 0.0F, 0.0F, 100.0F, true);
 		EXPECT_EQ(feedback::InvokedNumbers(1), (std::vector<double>{ 4294967295.0 }));
 	}
 

@@ -75,7 +75,7 @@ namespace
 			auto shot = sim::Shot::At(shooter, target, head->world.translate, head->AsNode());
 			auto* projectile = Strike(shot);
 			Hooks::ResetPendingHits();
-			Tarsivel::OnProjectileImpact(projectile, target, projectile->impacts.front());
+			Tarsivel::OnProjectileImpact(projectile, target->AsReference(), projectile->impacts().front());
 			const auto pending = Hooks::PendingHitsSnapshot();
 			return pending.empty() ? 0.0F : pending.back().multiplier;
 		}

@@ -222,7 +222,7 @@ namespace
 
 	TEST_F(ShotAward, WithoutAWeaponTheReportStaysAndNothingIsAwarded)
 	{
-		projectile->weaponSource = nullptr;
+		projectile->weaponSource() = nullptr;
 		Award(true, 3.0F);
 		EXPECT_EQ(feedback::HudTexts().size(), 1u);
 		EXPECT_TRUE(sim::ExperienceAwards().empty());
@@ -230,7 +230,7 @@ namespace
 
 	TEST_F(ShotAward, TheShotsOwnDifficultyMultipliesTheLocation)
 	{
-		projectile->livingTime = 1.1F;  // time term 1.5: difficulty 2.5
+		projectile->livingTime() = 1.1F;  // time term 1.5: difficulty 2.5
 		Settings::EnableDifficultyBonus = true;
 		Settings::ShotDifficultyDistFactor = 0.0F;
 		Settings::ShotDifficultyMoveFactor = 0.0F;
@@ -265,7 +265,7 @@ namespace
 			Settings::ShotDifficultyMax = c.max;
 			Settings::EnableDifficultyBonus = c.timeFactor != 0.0F;
 			Settings::ShotDifficultyTimeFactor = c.timeFactor;
-			projectile->livingTime = 1.1F;
+			projectile->livingTime() = 1.1F;
 			Award(true, c.highest);
 			EXPECT_EQ(feedback::HudTexts(), (std::vector<std::string>{ c.shown }));
 			ASSERT_EQ(sim::ExperienceAwards().size(), 1u);
@@ -278,7 +278,7 @@ namespace
 	TEST_F(ShotAward, UndefinedVelocitiesNeverEarnTheCap)
 	{
 		sim::SetVelocity(target, { kNaN, kNaN, kNaN });
-		projectile->livingTime = 0.1F;
+		projectile->livingTime() = 0.1F;
 		Settings::EnableDifficultyBonus = true;
 		Award(false, 1.0F);
 		EXPECT_TRUE(sim::ExperienceAwards().empty());

@@ -155,7 +155,7 @@ namespace
 		const auto column = [&](REL::IDPair ids) { return ids.Select(v); };
 		// Each function entry is a 14-byte absolute jump: FF 25 00000000 and the address.
 		for (const std::uint64_t id : { column(RE::Offset::kBSFixedStringCtor), column(RE::Offset::kMemoryManagerAllocate),
-				 RE::Offset::kLookupReferenceByHandle, RE::Offset::kMagicCasterCastSpellImmediate,
+				 column(RE::Offset::kLookupReferenceByHandle), column(RE::Offset::kReferenceGetDisplayFullName),
 				 column(RE::Offset::kConditionIsTrue), column(RE::Offset::kBSReadWriteLockLockForRead),
 				 column(RE::Offset::kGFxObjectAddRef), column(RE::Offset::kConsoleLogVPrint),
 				 column(RE::Offset::kWorldPtToScreenPt3) }) {
@@ -164,11 +164,11 @@ namespace
 			EXPECT_EQ(Bytes(slot, 6), (std::vector<std::uint8_t>{ 0xFF, 0x25, 0, 0, 0, 0 })) << id;
 			EXPECT_NE(Read<std::uint64_t>(slot + 6), 0U) << id;
 		}
-		for (const std::uint64_t id : { column(RE::Offset::kUISingleton), RE::Offset::kPlayerCharacterSingleton,
+		for (const std::uint64_t id : { column(RE::Offset::kUISingleton), column(RE::Offset::kPlayerCharacterSingleton),
 				 column(RE::Offset::kPlayerCameraSingleton), column(RE::Offset::kConsoleLogSingleton),
 				 column(RE::Offset::kAllFormsByEditorID) })
 			EXPECT_NE(Read<std::uint64_t>(game.ModuleBase() + entries.at(id)), 0U) << "global slot " << id;
-		EXPECT_EQ(Read<std::uintptr_t>(game.ModuleBase() + entries.at(RE::Offset::kPlayerCharacterSingleton)),
+		EXPECT_EQ(Read<std::uintptr_t>(game.ModuleBase() + entries.at(column(RE::Offset::kPlayerCharacterSingleton))),
 			reinterpret_cast<std::uintptr_t>(sim::Player()));
 
 		// Only the running column: the other runtime's ids are absent.

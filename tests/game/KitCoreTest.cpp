@@ -62,7 +62,7 @@ namespace
 		for (int i = 0; i < 300; ++i) {
 			const auto* slot = table->Find(RE::BSFixedString{ "KEYWORD" + std::to_string(i) });
 			ASSERT_NE(slot, nullptr) << i;
-			EXPECT_EQ(slot->value, keywords[static_cast<std::size_t>(i)]);
+			EXPECT_EQ(slot->value, keywords[static_cast<std::size_t>(i)]->AsForm());
 		}
 		EXPECT_EQ(table->Find(RE::BSFixedString{ "headshotalias" })->value, &perk->form);
 		EXPECT_EQ(table->Find(RE::BSFixedString{ "Keyword300" }), nullptr);
@@ -85,11 +85,11 @@ namespace
 	TEST_F(KitCoreTest, HandleLookupsAreCountedAndInvalidationEndsThem)
 	{
 		auto* actor = sim::PlaceActor(sim::ActorSpec{});
-		const auto handle = actor->GetHandle();
+		const auto handle = game().HandleOf(actor);
 		EXPECT_EQ(game().RefCount(actor), 1U);
 		{
 			auto found = RE::LookupReferenceByHandle(handle);
-			ASSERT_EQ(found.get(), actor);
+			ASSERT_EQ(found.get(), actor->AsReference());
 			EXPECT_EQ(game().RefCount(actor), 2U);
 			auto again = found;
 			EXPECT_EQ(game().RefCount(actor), 3U);

@@ -1,5 +1,12 @@
-// The kit's reference, actor, magic and condition operations, against the game's world.
+// The kit's reference, actor, magic and condition operations, against the game's world, on every
+// runtime: the members after the reference move at 1.6.629, so both layouts are read.
 #include "KitTest.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/Runtimes.h"
 
 namespace
 {
@@ -7,11 +14,13 @@ namespace
 	using Op = RE::CONDITION_ITEM_DATA::OpCode;
 	using RunOn = RE::CONDITION_ITEM_DATA::RunOn;
 
-	class KitWorldTest : public KitTest
+	class KitWorldTest : public KitTest, public ::testing::WithParamInterface<REL::GameVersion>
 	{
+	protected:
+		void SetUp() override { BootForKit(GetParam()); }
 	};
 
-	TEST_F(KitWorldTest, ActorsAnswerTheGamesQuestions)
+	TEST_P(KitWorldTest, ActorsAnswerTheGamesQuestions)
 	{
 		auto* keyword = sim::MakeKeyword("ActorTypeNPC");
 		auto* race = sim::MakeRace("NordRace", { keyword });
@@ -43,7 +52,7 @@ namespace
 		EXPECT_FLOAT_EQ(actor->GetBaseActorValue(RE::ActorValue::kArchery), 0.0F);
 		EXPECT_EQ(actor->GetFlyState(), RE::Actor::FlyState::kCruising);
 		ASSERT_NE(actor->GetCharController(), nullptr);
-		EXPECT_FLOAT_EQ(actor->GetCharController()->collisionBoundExtents.z, 70.0F);
+		EXPECT_FLOAT_EQ(actor->GetCharController()->collisionBound.extents.z, 70.0F);
 		EXPECT_EQ(actor->GetRace(), race);
 		EXPECT_TRUE(actor->GetActorBase()->IsFemale());
 
@@ -63,7 +72,7 @@ namespace
 		EXPECT_TRUE(other->IsValidTarget(actor));
 	}
 
-	TEST_F(KitWorldTest, ProjectilesReportTheirOwnVelocityAndNames)
+	TEST_P(KitWorldTest, ProjectilesReportTheirOwnVelocityAndNames)
 	{
 		auto scene = ArrowScene();
 		const auto strike = game().StrikeWith(scene.shot);
@@ -76,7 +85,7 @@ namespace
 		EXPECT_STREQ(sim::PlaceObject(nullptr, {})->GetDisplayFullName(), "");
 	}
 
-	TEST_F(KitWorldTest, InventoryAndActiveEffectsAreLaidOutAsTheGameHoldsThem)
+	TEST_P(KitWorldTest, InventoryAndActiveEffectsAreLaidOutAsTheGameHoldsThem)
 	{
 		auto* helmet = sim::MakeArmor(sim::ItemSpec{ "IronHelmet", "Iron Helmet", { sim::MakeKeyword("ArmorHelmet") }, 0 });
 		auto* boots = sim::MakeArmor(sim::ItemSpec{ "IronBoots", "Iron Boots", {}, 0 });
@@ -85,20 +94,22 @@ namespace
 			RE::EffectSetting::kPowerAffectsMagnitude, { sim::MakeKeyword("MagicDamageFire") }, 0 });
 		auto* shooter = sim::PlaceActor(sim::ActorSpec{});
 		sim::ActorSpec desc;
-		desc.inventory = { { helmet, 1, sim::Worn::kWorn }, { boots, 2, sim::Worn::kNo }, { shield, 1, sim::Worn::kWornLeft } };
+		desc.inventory = { { RE::AsBoundObject(helmet), 1, sim::Worn::kWorn }, { RE::AsBoundObject(boots), 2, sim::Worn::kNo },
+			{ RE::AsBoundObject(shield), 1, sim::Worn::kWornLeft } };
 		desc.effects = { { fire, shooter, 0.0F, 15.0F, 5.0F, false }, { fire, nullptr, 2.5F, 1.0F, 1.0F, true } };
 		auto* actor = sim::PlaceActor(desc);
 
 		std::vector<std::pair<RE::TESBoundObject*, bool>> seen;
 		actor->ForEachInventoryEntry([&](const RE::InventoryEntryData& entry) { seen.emplace_back(entry.object, entry.IsWorn()); });
-		EXPECT_EQ(seen, (std::vector<std::pair<RE::TESBoundObject*, bool>>{ { helmet, true }, { boots, false }, { shield, true } }));
-		const auto armour = actor->GetInventory([](RE::TESBoundObject& object) { return object.Is(RE::FormType::Armor); });
-		EXPECT_EQ(armour.at(boots).first, 2);
+		EXPECT_EQ(seen, (std::vector<std::pair<RE::TESBoundObject*, bool>>{
+							  { RE::AsBoundObject(helmet), true }, { RE::AsBoundObject(boots), false }, { RE::AsBoundObject(shield), true } }));
+		const auto armour = actor->AsReference()->GetInventory([](RE::TESBoundObject& object) { return object.Is(RE::FormType::Armor); });
+		EXPECT_EQ(armour.at(RE::AsBoundObject(boots)).first, 2);
 
 		std::vector<const RE::ActiveEffect*> effects;
 		actor->GetActiveEffectList()->ForEach([&](const RE::ActiveEffect* e) { effects.push_back(e); });
 		ASSERT_EQ(effects.size(), 2U);
-		EXPECT_EQ(effects[0]->caster, shooter->GetHandle());
+		EXPECT_EQ(effects[0]->caster, game().HandleOf(shooter));
 		EXPECT_EQ(effects[0]->GetBaseObject(), fire);
 		EXPECT_FLOAT_EQ(effects[0]->magnitude, 15.0F);
 		EXPECT_FALSE(effects[0]->IsInactive());
@@ -107,7 +118,34 @@ namespace
 		EXPECT_FLOAT_EQ(effects[1]->elapsedSeconds, 2.5F);
 	}
 
-	TEST_F(KitWorldTest, InstantCastsAndExperienceAreRecordedWithEveryArgument)
+	TEST_P(KitWorldTest, ExtraDataIsReadUnderTheListsLock)
+	{
+		auto* helmet = sim::MakeArmor(sim::ItemSpec{ "IronHelmet", "Iron Helmet", {}, 0 });
+		sim::ActorSpec desc;
+		desc.inventory = { { RE::AsBoundObject(helmet), 1, sim::Worn::kWorn } };
+		auto* reference = sim::PlaceActor(desc)->AsReference();
+		auto* lock = reference->extraList.lock();
+
+		const auto before = game().ReadLocksTaken();
+		ASSERT_NE(reference->GetInventoryChanges(), nullptr);
+		EXPECT_EQ(game().ReadLocksTaken(), before + 1);
+		EXPECT_EQ(lock->lock, 0U) << "released after the read";
+
+		// While the game writes the list, a read waits for it.
+		lock->LockForWrite();
+		std::atomic<bool> read{ false };
+		std::thread reader([&] {
+			(void)reference->GetInventoryChanges();
+			read = true;
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		EXPECT_FALSE(read.load()) << "the read went ahead of the writer";
+		lock->UnlockForWrite();
+		reader.join();
+		EXPECT_TRUE(read.load());
+	}
+
+	TEST_P(KitWorldTest, InstantCastsAndExperienceAreRecordedWithEveryArgument)
 	{
 		auto* spell = sim::MakeMagicItem(sim::MagicItemSpec{ RE::FormType::Spell, "FireBolt", "Fire Bolt", {}, 0 });
 		auto* caster = sim::PlaceActor(sim::ActorSpec{});
@@ -115,14 +153,14 @@ namespace
 		auto* magic = caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant);
 		ASSERT_NE(magic, nullptr);
 		EXPECT_EQ(caster->GetMagicCaster(RE::MagicSystem::CastingSource::kInstant), magic) << "one caster per source";
-		magic->CastSpellImmediate(spell, true, target, 0.5F, true, 3.0F, caster);
+		magic->CastSpellImmediate(spell, true, target->AsReference(), 0.5F, true, 3.0F, caster);
 		const auto casts = sim::Casts();
 		ASSERT_EQ(casts.size(), 1U);
 		EXPECT_EQ(casts[0].caster, caster);
 		EXPECT_EQ(casts[0].source, 3U);
 		EXPECT_EQ(casts[0].spell, spell);
 		EXPECT_TRUE(casts[0].noHitEffectArt);
-		EXPECT_EQ(casts[0].target, target);
+		EXPECT_EQ(casts[0].target, target->AsReference());
 		EXPECT_FLOAT_EQ(casts[0].effectiveness, 0.5F);
 		EXPECT_TRUE(casts[0].hostileEffectivenessOnly);
 		EXPECT_FLOAT_EQ(casts[0].magnitudeOverride, 3.0F);
@@ -143,7 +181,7 @@ namespace
 		bool expected;
 	};
 
-	TEST_F(KitWorldTest, ConditionListsAreEvaluatedByTheGame)
+	TEST_P(KitWorldTest, ConditionListsAreEvaluatedByTheGame)
 	{
 		auto* keyword = sim::MakeKeyword("ActorTypeNPC");
 		auto* nord = sim::MakeRace("NordRace", { keyword });
@@ -201,10 +239,12 @@ namespace
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
 			const auto list = sim::MakeConditions(c.items);
-			EXPECT_EQ(list.IsTrue(subject, target), c.expected);
+			EXPECT_EQ(list.IsTrue(RE::AsReference(subject), RE::AsReference(target)), c.expected);
 		}
 		const auto sight = sim::MakeConditions({ item(sim::Condition::kGetLineOfSight, nullptr, Op::kEqualTo, 1) });
-		EXPECT_FALSE(sight.IsTrue(nullptr, target)) << "no subject: no line of sight";
+		EXPECT_FALSE(sight.IsTrue(nullptr, RE::AsReference(target))) << "no subject: no line of sight";
 		EXPECT_EQ(sim::ConditionEvaluations(), std::size(cases) + 1);
 	}
+
+	INSTANTIATE_TEST_SUITE_P(Kit, KitWorldTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }

@@ -40,14 +40,14 @@ namespace
 		auto* shooter = PlaceNpc({ 0, -500, 0 }, "Archer");
 		auto* other = PlaceNpc({ 0, 500, 0 }, "Mage");
 		auto* target = PlaceNpc({ 0, 0, 0 });
-		auto* trap = sim::PlaceObject(sim::MakeArmor({ .editorID = "Trap" }), { 0, 0, 0 });
+		auto* trap = sim::PlaceObject(RE::AsBoundObject(sim::MakeArmor({ .editorID = "Trap" })), { 0, 0, 0 });
 		auto* base = sim::MakeMagicEffect({ .editorID = "Burn",
 			.flags = c.powerAffectsMagnitude ? std::uint32_t{ RE::EffectSetting::kPowerAffectsMagnitude } : 0U });
 
 		RE::TESObjectREFR* caster = nullptr;
 		switch (c.caster) {
-		case Caster::kShooter: caster = shooter; break;
-		case Caster::kOtherActor: caster = other; break;
+		case Caster::kShooter: caster = shooter->AsReference(); break;
+		case Caster::kOtherActor: caster = other->AsReference(); break;
 		case Caster::kObject: caster = trap; break;
 		case Caster::kNone: break;
 		}

@@ -71,9 +71,9 @@ namespace
 		auto* found = FindClosestNode(tree.root, c.point, distance, c.playerTarget, c.exempt);
 		if (c.expected) {
 			ASSERT_NE(found, nullptr) << c.what;
-			EXPECT_EQ(found->name.view(), c.expected) << c.what;
+			EXPECT_EQ(std::string_view{ found->GetName() }, c.expected) << c.what;
 		} else {
-			EXPECT_EQ(found, nullptr) << c.what << ": found " << (found ? found->name.c_str() : "");
+			EXPECT_EQ(found, nullptr) << c.what << ": found " << (found ? found->GetName() : "");
 		}
 		EXPECT_FLOAT_EQ(distance, c.distance) << c.what;
 	}
@@ -160,7 +160,7 @@ namespace
 		Settings::IgnoreHitboxCheck = true;
 		auto* found = LocateHitNode(npc, Impact(PointOf(npc, sim::Bone::kHead), foot));
 		ASSERT_NE(found, nullptr);
-		EXPECT_EQ(found->name.view(), sim::Bone::kHead);
+		EXPECT_EQ(std::string_view{ found->GetName() }, sim::Bone::kHead);
 	}
 
 	TEST_F(Locate, NoReportedNodeSearchesTheSkeleton)
@@ -170,7 +170,7 @@ namespace
 		point.z += 1.0F;
 		auto* found = LocateHitNode(npc, Impact(point));
 		ASSERT_NE(found, nullptr);
-		EXPECT_EQ(found->name.view(), sim::Bone::kRCalf);
+		EXPECT_EQ(std::string_view{ found->GetName() }, sim::Bone::kRCalf);
 	}
 
 	TEST_F(Locate, NoNodeWithout3DOrWithALeafRoot)
@@ -207,7 +207,7 @@ namespace
 
 		EXPECT_EQ(LocateHitNode(npc, Impact({ 0, 0, 0 }, plate)), expected) << c.parent << " in " << c.grandparent;
 
-		sim::Set3D(npc, top);
+		sim::Set3D(npc, top->AsObject());
 		EXPECT_EQ(LocateHitNode(npc, Impact({ 0, 0, 201 })), expected) << c.parent << " in " << c.grandparent;
 	}
 

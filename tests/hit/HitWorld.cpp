@@ -73,7 +73,7 @@ namespace hit
 	RE::NiPoint3 World::PointOf(RE::Actor* actor, const std::string& node)
 	{
 		auto* found = NodeOf(actor, node);
-		return found ? found->world.translate : RE::NiPoint3{};
+		return found ? found->object.world.translate : RE::NiPoint3{};
 	}
 
 	World::Arrow World::Strike(const sim::Shot& shot)
@@ -81,8 +81,8 @@ namespace hit
 		Arrow arrow;
 		arrow.strike = Game().StrikeWith(shot);
 		arrow.projectile = arrow.strike.projectile;
-		if (arrow.projectile && !arrow.projectile->impacts.empty())
-			arrow.impact = arrow.projectile->impacts.front();
+		if (arrow.projectile && !arrow.projectile->impacts().empty())
+			arrow.impact = arrow.projectile->impacts().front();
 		return arrow;
 	}
 
@@ -93,7 +93,7 @@ namespace hit
 		o.pendingHits = Hooks::PendingHitsSnapshot().size();
 		o.capturedDamage = Hooks::CapturedHitDamage;
 		o.impactOverride = Hooks::ImpactOverride;
-		o.projectileResult = projectile ? projectile->impactResult : RE::ImpactResult::kNone;
+		o.projectileResult = projectile && projectile->AsMissile() ? projectile->AsMissile()->impactResult() : RE::ImpactResult::kNone;
 		o.recordResult = impact ? impact->impactResult : RE::ImpactResult::kNone;
 		o.effectMagnitude = effect ? effect->magnitude : 0.0F;
 		o.effectDuration = effect ? effect->duration : 0.0F;

@@ -41,7 +41,7 @@ namespace
 			Hooks::ResetPendingHits();
 
 			const auto before = support::AllocationCount();
-			Tarsivel::OnProjectileImpact(arrow.projectile, target, arrow.impact);
+			Tarsivel::OnProjectileImpact(arrow.projectile, target->AsReference(), arrow.impact);
 			EXPECT_EQ(support::AllocationCount() - before, 0u) << (searched ? "searched node" : "reported node");
 			EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u) << "the rules applied";
 		}
@@ -59,6 +59,6 @@ namespace
 		auto* node = Tarsivel::LocateHitNode(target, impact);
 		EXPECT_EQ(support::AllocationCount() - before, 0u);
 		ASSERT_NE(node, nullptr);
-		EXPECT_EQ(node->name.view(), sim::Bone::kRHand);
+		EXPECT_EQ(std::string_view{ node->GetName() }, sim::Bone::kRHand);
 	}
 }

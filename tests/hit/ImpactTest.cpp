@@ -45,9 +45,9 @@ namespace
 		}
 
 		// The player's kind of arrow: reported node, stuck in the target.
-		sim::Shot ShotAt(const char* node, RE::TESObjectREFR* from = nullptr)
+		sim::Shot ShotAt(const char* node, sim::Ref from = nullptr)
 		{
-			return sim::Shot::At(from ? from : shooter, target, PointOf(target, node), NodeOf(target, node));
+			return sim::Shot::At(from ? from : sim::Ref{ shooter }, target, PointOf(target, node), NodeOf(target, node));
 		}
 
 		Arrow Fire(const sim::Shot& shot) { return Fire(shot, shot.target); }
@@ -107,12 +107,12 @@ namespace
 		auto* effect = sim::AddActiveEffect(target, { .baseEffect = fire, .caster = shooter, .magnitude = 10.0F });
 
 		auto shot = ShotAt(sim::Bone::kHead);
-		RE::TESObjectREFR* struck = target;
+		RE::TESObjectREFR* struck = target->AsReference();
 		switch (fault) {
 		case Fault::kDeadTarget: sim::SetDead(target, true); break;
 		case Fault::kMissile: shot.type = RE::FormType::ProjectileMissile; break;
 		case Fault::kNotAnActor:
-			struck = sim::PlaceObject(sim::MakeArmor({ .editorID = "Barrel" }), { 0, 0, 0 });
+			struck = sim::PlaceObject(RE::AsBoundObject(sim::MakeArmor({ .editorID = "Barrel" })), { 0, 0, 0 });
 			shot.target = struck;
 			break;
 		case Fault::kIgnoredFlag: shot.flags = 0x20000; break;
@@ -309,13 +309,13 @@ namespace
 		auto* effect = sim::AddActiveEffect(target, { .baseEffect = fire, .caster = nullptr, .magnitude = 10.0F });
 
 		auto shot = ShotAt(sim::Bone::kHead);
-		shot.shooter = GetParam().objectShooter ? sim::PlaceObject(sim::MakeArmor({ .editorID = "Trap" }), { 0, 0, 0 }) : nullptr;
+		shot.shooter = GetParam().objectShooter ? sim::PlaceObject(RE::AsBoundObject(sim::MakeArmor({ .editorID = "Trap" })), { 0, 0, 0 }) : nullptr;
 		auto arrow = Fire(shot);
 
 		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
 		EXPECT_FLOAT_EQ(Hooks::CapturedHitDamage, 20.0F);
 		EXPECT_EQ(Hooks::ImpactOverride, impactForm);
-		EXPECT_EQ(arrow.projectile->impactResult, ImpactResult::kBounce);
+		EXPECT_EQ(arrow.projectile->AsMissile()->impactResult(), ImpactResult::kBounce);
 		EXPECT_FLOAT_EQ(effect->magnitude, 10.0F) << "no shooter: nothing is amplified";
 	}
 
@@ -366,7 +366,8 @@ namespace
 		Fire(ShotAt(sim::Bone::kHead));
 
 		auto form = [](const char* id) -> RE::BGSImpactData* {
-			return id ? static_cast<RE::BGSImpactData*>(Tarsivel::LookupFormByEditorID(id)) : nullptr;
+			auto* found = id ? Tarsivel::LookupFormByEditorID(id) : nullptr;
+			return found ? found->As<RE::BGSImpactData>() : nullptr;
 		};
 		EXPECT_EQ(Hooks::ImpactOverride, form(c.expected)) << c.what;
 		const auto pending = Hooks::PendingHitsSnapshot();
@@ -405,9 +406,9 @@ namespace
 		shot.impactResult = c.before;
 		shot.impacts.front().result = c.before;
 		auto arrow = Strike(shot);
-		arrow.projectile->impactResult = c.before;  // as the game left it when the impact came in
-		Tarsivel::OnProjectileImpact(arrow.projectile, target, arrow.impact);
-		EXPECT_EQ(arrow.projectile->impactResult, c.after);
+		arrow.projectile->AsMissile()->impactResult() = c.before;  // as the game left it when the impact came in
+		Tarsivel::OnProjectileImpact(arrow.projectile, target->AsReference(), arrow.impact);
+		EXPECT_EQ(arrow.projectile->AsMissile()->impactResult(), c.after);
 		EXPECT_EQ(arrow.impact->impactResult, c.after);
 	}
 

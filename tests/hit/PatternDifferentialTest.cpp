@@ -88,7 +88,7 @@ namespace
 		for (const auto* text : kFixturePatterns)
 			patterns.push_back(Settings::Pattern::Compile(text));
 
-		auto names = NodeNames(sim::BuildHumanoid({ 0, 0, 0 }));
+		auto names = NodeNames(sim::BuildHumanoid({ 0, 0, 0 })->AsObject());
 		for (const auto* extra : { "Root", "A", "A1", "B", "Bare", "Deep", "Leaf", "", "Plate", "Arm", "ShieldBack",
 				 "SHIELDS", "ShieldGeometry", "Child", "Holder", "Mesh", "Head", "NordRace", "NordRaceVampire" })
 			names.insert(extra);

@@ -63,14 +63,14 @@ namespace
 			StubCase{ "runtime_16317", { 1, 6, 317, 0 }, { 0xC0, 0, 0, 0 } }, StubCase{ "runtime_161170", kAE, { 0xC0, 0, 0, 0 } }),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
-	// The compiled Capture must be exactly: movss xmm0, [rcx + 0x2C]; movss [rip + d], xmm0; ret
+	// The compiled Capture must be exactly: movss xmm0, [rcx + 0x50]; movss [rip + d], xmm0; ret
 	// with d reaching CapturedHitDamage. Anything more could disturb the game's registers.
 	TEST(Capture, CompiledCodeIsTheThreeInstructionLeaf)
 	{
 		const auto* code = reinterpret_cast<const std::uint8_t*>(&DamageHook::Capture);
-		const std::vector<std::uint8_t> load{ 0xF3, 0x0F, 0x10, 0x41, 0x2C };
+		const std::vector<std::uint8_t> load{ 0xF3, 0x0F, 0x10, 0x41, 0x50 };
 		const std::vector<std::uint8_t> storeOpcode{ 0xF3, 0x0F, 0x11, 0x05 };
-		ASSERT_EQ(offsetof(RE::HitData, totalDamage), 0x2Cu);
+		ASSERT_EQ(offsetof(RE::HitData, totalDamage), 0x50u);
 		EXPECT_EQ(Bytes(code, 5), load);
 		EXPECT_EQ(Bytes(code + 5, 4), storeOpcode);
 		std::int32_t disp = 0;

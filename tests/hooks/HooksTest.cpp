@@ -27,6 +27,8 @@ namespace
 
 	constexpr auto kSE = support::kRuntime1597;
 	constexpr auto kAE = support::kRuntime161170;
+	constexpr REL::GameVersion k1799{ 1, 7, 99, 0 };
+	constexpr REL::GameVersion k17104{ 1, 7, 104, 0 };
 	constexpr Site kSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
 	constexpr const char* kRefusal = "Opcode at injection site not matched. Aborting...";
 
@@ -229,6 +231,7 @@ namespace
 		const char* name;
 		REL::GameVersion version;
 		Site site;
+		const char* line;  // the log line that names the site and the runtime
 	};
 
 	class Refusal : public PatchedGame, public ::testing::WithParamInterface<RefusalCase>
@@ -244,19 +247,36 @@ namespace
 		EXPECT_EQ(AllSites(game), before);
 		EXPECT_FALSE(Hooks::Install(options.version));
 		EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
+		EXPECT_TRUE(Logged(std::string{ "[critical] " } + GetParam().line));
 		EXPECT_FALSE(Logged("Tarsivel loaded."));
 		EXPECT_EQ(AllSites(game), before);
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal,
-		::testing::Values(RefusalCase{ "damage_se", kSE, Site::kDamage },
-			RefusalCase{ "impact_data_se", kSE, Site::kImpactData },
-			RefusalCase{ "projectile_se", kSE, Site::kProjectileImpact },
-			RefusalCase{ "hit_data_se", kSE, Site::kHitData },
-			RefusalCase{ "damage_ae", kAE, Site::kDamage },
-			RefusalCase{ "impact_data_ae", kAE, Site::kImpactData },
-			RefusalCase{ "projectile_ae", kAE, Site::kProjectileImpact },
-			RefusalCase{ "hit_data_ae", kAE, Site::kHitData }),
+		::testing::Values(
+			RefusalCase{ "damage_se", kSE, Site::kDamage,
+				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0." },
+			RefusalCase{ "impact_data_se", kSE, Site::kImpactData,
+				"The impact-data site (id 36682 + 852) does not hold the expected bytes on runtime 1.5.97.0." },
+			RefusalCase{ "projectile_se", kSE, Site::kProjectileImpact,
+				"The projectile-impact site (id 43013 + 995) does not hold the expected bytes on runtime 1.5.97.0." },
+			RefusalCase{ "hit_data_se", kSE, Site::kHitData,
+				"The hit-data site (id 36016 + 2342) does not hold the expected bytes on runtime 1.5.97.0." },
+			RefusalCase{ "damage_ae", kAE, Site::kDamage,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0." },
+			RefusalCase{ "impact_data_ae", kAE, Site::kImpactData,
+				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.6.1170.0." },
+			RefusalCase{ "projectile_ae", kAE, Site::kProjectileImpact,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.6.1170.0." },
+			RefusalCase{ "hit_data_ae", kAE, Site::kHitData,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.6.1170.0." },
+			// 1.7.x: the AE offsets are tried, and the byte check refuses where they no longer hold.
+			RefusalCase{ "damage_1799", k1799, Site::kDamage,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0." },
+			RefusalCase{ "hit_data_1799", k1799, Site::kHitData,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0." },
+			RefusalCase{ "projectile_17104", k17104, Site::kProjectileImpact,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0." }),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
 	// An archer, a deer and a bow, in a game whose four sites are patched.
@@ -286,7 +306,7 @@ namespace
 		void QueueOnImpact(float multiplier, RE::BGSImpactData* impact)
 		{
 			test::SetImpactAction([=, this](RE::Projectile*, RE::TESObjectREFR* target, RE::Projectile::ImpactData* record) {
-				Hooks::AppendPendingHit({ archer, target == deer ? deer : nullptr, record->desiredTargetLoc, multiplier,
+				Hooks::AppendPendingHit({ archer, target == deer->AsReference() ? deer : nullptr, record->desiredTargetLoc, multiplier,
 					impact, 1'100 });
 			});
 		}
@@ -312,7 +332,7 @@ namespace
 		const auto result = game().FireArrow(ShotAtDeer(20.0F));
 
 		ASSERT_EQ(test::ImpactCalls().size(), 1u);
-		EXPECT_EQ(test::ImpactCalls()[0].target, deer);
+		EXPECT_EQ(test::ImpactCalls()[0].target, deer->AsReference());
 		EXPECT_TRUE(result.strike.virtualCalled);
 		EXPECT_TRUE(result.hitProcessed);
 		EXPECT_EQ(result.damageApplied, 50.0F);

@@ -68,13 +68,12 @@ namespace
 		}
 
 		// One hit processed the way the hook does once its references are resolved.
-		std::uintptr_t Hit(RE::TESObjectREFR* aggressor, RE::TESObjectREFR* target, RE::NiPoint3 position,
-			float damage = 40.0F)
+		std::uintptr_t Hit(RE::Actor* aggressor, RE::Actor* target, RE::NiPoint3 position, float damage = 40.0F)
 		{
 			RE::HitData hit{};
 			hit.hitPosition = position;
 			hit.totalDamage = damage;
-			const auto result = Hooks::ProcessHit(aggressor, target, &GameHitData, &_context, &hit);
+			const auto result = Hooks::ProcessHit(RE::AsReference(aggressor), RE::AsReference(target), &GameHitData, &_context, &hit);
 			_damageAfter = hit.totalDamage;
 			return result;
 		}
@@ -94,8 +93,8 @@ namespace
 	struct MatchCase
 	{
 		const char* name;
-		RE::TESObjectREFR* aggressor;
-		RE::TESObjectREFR* target;
+		RE::Actor* aggressor;
+		RE::Actor* target;
 		RE::NiPoint3 entryPosition;
 		RE::NiPoint3 hitPosition;
 		bool consumed;

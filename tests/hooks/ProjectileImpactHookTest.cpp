@@ -1,15 +1,21 @@
-// The projectile-impact hook without a game: projectiles whose impact names no collidee never
-// reach the impact handler, and the displaced virtual call is always made.
+// The projectile-impact hook on the game's own projectiles: one whose impact names no collidee
+// never reaches the impact handler, and the displaced virtual call is always made, through the
+// projectile's table at the game's index. Every runtime is played, since the impact list moves
+// at 1.6.629.
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "Doubles.h"
 #include "Hooks.h"
+#include "REL/Relocation.h"
+#include "sim/Game.h"
+#include "support/Runtimes.h"
 
 namespace
 {
 	constexpr std::size_t kImpactSlot = RE::Projectile::kImpactVirtualOffset / sizeof(void*);
+	static_assert(kImpactSlot == RE::Projectile::kGetKillOnCollision);
 
 	int VirtualCalls = 0;
 	RE::Projectile* VirtualThis = nullptr;
@@ -21,54 +27,62 @@ namespace
 		return 0x5C0FFEE;
 	}
 
-	// A projectile whose table of virtual operations has the game's impact at offset 0x5C0.
-	struct FakeProjectile
-	{
-		FakeProjectile()
-		{
-			table[kImpactSlot] = reinterpret_cast<void*>(&GameImpact);
-			projectile.vtable = table.data();
-		}
-		void SetImpacts(RE::Projectile::ImpactData** records, std::uint32_t count)
-		{
-			projectile.impacts.data = records;
-			projectile.impacts.size = count;
-			projectile.impacts.capacity = count;
-		}
-
-		std::array<void*, kImpactSlot + 1> table{};
-		RE::ArrowProjectile projectile;
-	};
-
-	class ProjectileImpactHook : public ::testing::Test
+	class ProjectileImpactHook : public ::testing::TestWithParam<REL::GameVersion>
 	{
 	protected:
 		void SetUp() override
 		{
+			sim::GameOptions options;
+			options.version = GetParam();
+			sim::Game::Boot(options);
+			REL::Module::reset();
 			VirtualCalls = 0;
 			VirtualThis = nullptr;
 			test::ClearImpactCalls();
 		}
+		void TearDown() override
+		{
+			sim::Game::Shutdown();
+			REL::Module::reset();
+		}
+
+		// The game's projectile for `shot`, its table copied with the game's impact operation
+		// replaced by one that counts.
+		RE::Projectile* Projectile(const sim::Shot& shot)
+		{
+			auto* projectile = sim::Game::Get().MakeProjectile(shot);
+			auto*& vtable = projectile->AsForm()->vtable;
+			const auto* game = static_cast<void* const*>(vtable);
+			std::copy(game, game + _table.size(), _table.begin());
+			_table[kImpactSlot] = reinterpret_cast<void*>(&GameImpact);
+			vtable = _table.data();
+			return projectile;
+		}
+
+		std::array<void*, kImpactSlot + 1> _table{};
 	};
 
-	TEST_F(ProjectileImpactHook, AnEmptyImpactListStillMakesTheVirtualCall)
+	TEST_P(ProjectileImpactHook, AnEmptyImpactListStillMakesTheVirtualCall)
 	{
-		FakeProjectile arrow;
-		EXPECT_EQ(Hooks::ProjectileImpactHook(&arrow.projectile), 0x5C0FFEEu);
+		auto* projectile = Projectile(sim::Shot{});
+		ASSERT_EQ(projectile->impacts().front(), nullptr);
+		EXPECT_EQ(Hooks::ProjectileImpactHook(projectile), 0x5C0FFEEu);
 		EXPECT_EQ(VirtualCalls, 1);
-		EXPECT_EQ(VirtualThis, &arrow.projectile);
+		EXPECT_EQ(VirtualThis, projectile);
 		EXPECT_TRUE(test::ImpactCalls().empty());
 	}
 
-	TEST_F(ProjectileImpactHook, AFirstImpactWithoutCollideeStillMakesTheVirtualCall)
+	TEST_P(ProjectileImpactHook, AFirstImpactWithoutCollideeStillMakesTheVirtualCall)
 	{
-		FakeProjectile arrow;
-		RE::Projectile::ImpactData record{};
-		RE::Projectile::ImpactData* records[] = { &record };
-		arrow.SetImpacts(records, 1);
+		sim::Shot shot;
+		shot.impacts.push_back(sim::ImpactRecord{ { 1, 2, 3 }, nullptr, true, {}, RE::ImpactResult::kStick });
+		auto* projectile = Projectile(shot);
+		ASSERT_NE(projectile->impacts().front(), nullptr);
 
-		EXPECT_EQ(Hooks::ProjectileImpactHook(&arrow.projectile), 0x5C0FFEEu);
+		EXPECT_EQ(Hooks::ProjectileImpactHook(projectile), 0x5C0FFEEu);
 		EXPECT_EQ(VirtualCalls, 1);
 		EXPECT_TRUE(test::ImpactCalls().empty());
 	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, ProjectileImpactHook, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }

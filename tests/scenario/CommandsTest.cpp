@@ -87,6 +87,36 @@ namespace
 			<< result.out;
 	}
 
+	// Patterns the game takes but may give up on at a hit are warnings with their line; the
+	// file still has no errors, and patterns the automaton takes are never warned about.
+	TEST(CheckCommand, PatternsThatMayGiveUpAreWarnedWithTheirLine)
+	{
+		support::TempDir dir;
+		const auto ini = dir.path() / "slow.ini";
+		support::WriteFile(ini,
+			"[Version]\n"                                        // 1
+			"Major = 2\n"                                        // 2
+			"[Location10]\n"                                     // 3
+			"Regexp = (N)\\1?(.*)*(.*)*Z\n"                      // 4: nested, with a back-reference
+			"RaceInclude = Nord\n"                               // 5
+			"RaceInclude = (?=Imp)(a*)*b\n"                      // 6: nested, with a look-ahead
+			"[Location20]\n"                                     // 7
+			"Regexp = (.*)*(.*)*Z\n"                             // 8: nested, but the automaton's
+			"ShooterEditorID = (a)\\1.*\n");                   // 9: a back-reference, not nested
+		const auto result = Sim({ "check", ini.string() });
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		std::vector<std::string> warned;
+		for (const auto& line : Lines(result.out))
+			if (line.find(": warning: ") != std::string::npos)
+				warned.push_back(line.substr(0, line.find(" the pattern")));
+		const std::vector<std::string> expected{
+			ini.string() + ":4: warning: [Location10] Regexp:",
+			ini.string() + ":6: warning: [Location10] RaceInclude:",
+		};
+		EXPECT_EQ(warned, expected) << result.out;
+		EXPECT_NE(result.out.find("no errors (2 warnings); 2 location rules"), std::string::npos) << result.out;
+	}
+
 	TEST(CheckCommand, AnOldLayoutIsTheOnlyErrorTheGameReads)
 	{
 		support::TempDir dir;

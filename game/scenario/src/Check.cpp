@@ -6,10 +6,43 @@
 
 #include <fmt/format.h>
 
+#include "PatternBacktrack.h"
 #include "Settings.h"
 
 namespace scenario
 {
+	namespace
+	{
+		// Every pattern of the loaded settings that its matcher may give up on, in file order
+		// within each section.
+		std::vector<PatternWarning> RiskyPatterns(const Settings::IniLines& lines)
+		{
+			std::vector<PatternWarning> warnings;
+			const auto add = [&](const std::string& section, const char* key, const Settings::Pattern& pattern,
+								 std::size_t occurrence = 0) {
+				if (const auto why = pattern.Risk())
+					warnings.push_back(
+						PatternWarning{ section, key, Settings::LineOf(lines, section, key, occurrence), pattern.text(), *why });
+			};
+			const auto addAll = [&](const std::string& section, const char* key, const std::vector<Settings::Pattern>& patterns) {
+				for (std::size_t i = 0; i < patterns.size(); ++i)
+					add(section, key, patterns[i], i);
+			};
+			add("Settings", "LocationExclude", Settings::LocationExclude);
+			add("Settings", "PlayerNodeInclude", Settings::PlayerNodeInclude);
+			for (const auto& rule : Settings::LocationRules) {
+				add(rule.name, "Regexp", rule.Regexp);
+				add(rule.name, "EditorID", rule.target.EditorID);
+				add(rule.name, "ShooterEditorID", rule.shooter.EditorID);
+				addAll(rule.name, "RaceInclude", rule.target.RaceInclude);
+				addAll(rule.name, "RaceExclude", rule.target.RaceExclude);
+				addAll(rule.name, "ShooterRaceInclude", rule.shooter.RaceInclude);
+				addAll(rule.name, "ShooterRaceExclude", rule.shooter.RaceExclude);
+			}
+			return warnings;
+		}
+	}
+
 	IniCheck CheckIni(std::string_view text)
 	{
 		IniCheck check;
@@ -27,6 +60,8 @@ namespace scenario
 			check.rules.push_back(rule.name);
 			check.ruleLines[rule.name] = Settings::LineOf(lines, rule.name);
 		}
+		if (check.errors.empty())
+			check.warnings = RiskyPatterns(lines);
 		return check;
 	}
 
@@ -47,11 +82,22 @@ namespace scenario
 				message.replace(at, 1, "\n    ");
 			out << where << ": " << context << message << '\n';
 		}
+		for (const auto& warning : check.warnings) {
+			std::string where = path.string();
+			if (warning.line > 0)
+				where += fmt::format(":{}", warning.line);
+			out << fmt::format(
+				"{}: warning: [{}] {}: the pattern {} may be slow to match: {}, next to a back-reference or "
+				"look-ahead. A hit gives up on it after {} steps, and it then counts as no match there.\n",
+				where, warning.section, warning.key, warning.pattern, warning.why, Settings::pattern::kStepBudget);
+		}
 		if (check.errors.empty()) {
 			std::string rules;
 			for (const auto& rule : check.rules)
 				rules += (rules.empty() ? "" : ", ") + rule;
-			out << fmt::format("{}: no errors; {} location rule{}{}{}\n", path.string(), check.rules.size(),
+			const auto warned = check.warnings.empty() ? std::string{} :
+				fmt::format(" ({} warning{})", check.warnings.size(), check.warnings.size() == 1 ? "" : "s");
+			out << fmt::format("{}: no errors{}; {} location rule{}{}{}\n", path.string(), warned, check.rules.size(),
 				check.rules.size() == 1 ? "" : "s", check.rules.empty() ? "" : ", tried in this order: ", rules);
 		} else {
 			const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),

@@ -47,8 +47,8 @@ namespace scenario
 		std::vector<EffectState> Effects(const RE::Actor* actor)
 		{
 			std::vector<EffectState> states;
-			if (actor->activeEffects)
-				actor->activeEffects->ForEach([&](const RE::ActiveEffect* effect) {
+			if (auto* list = actor->GetActiveEffectList())
+				list->ForEach([&](const RE::ActiveEffect* effect) {
 					states.push_back({ effect, effect->magnitude, effect->duration });
 				});
 			return states;
@@ -88,7 +88,7 @@ namespace scenario
 		{
 			Vec3 from{};
 			if (shooter)
-				from = FromPoint(shooter->position);
+				from = FromPoint(shooter->GetPosition());
 			const Vec3 towards{ point[0] - from[0], point[1] - from[1], point[2] - from[2] };
 			const float apart = Length(towards);
 			if (shot.velocity)
@@ -108,8 +108,8 @@ namespace scenario
 		{
 			auto records = sim::RecordsSince(mark);
 			for (const auto& cast : records.casts)
-				r.casts.push_back(CastRecord{ NameIn<const RE::TESForm*>(world.editorIDs, cast.spell),
-					cast.spell ? cast.spell->GetFullName() : "", NameIn<const RE::TESObjectREFR*>(world.ids, cast.caster),
+				r.casts.push_back(CastRecord{ NameIn<const RE::TESForm*>(world.editorIDs, RE::AsForm(cast.spell)),
+					cast.spell ? cast.spell->GetFullName() : "", NameIn<const RE::TESObjectREFR*>(world.ids, RE::AsReference(cast.caster)),
 					NameIn<const RE::TESObjectREFR*>(world.ids, cast.target) });
 			for (const auto& call : records.invocations)
 				DecodeWidgetCall(call, r.floating);
@@ -294,7 +294,7 @@ namespace scenario
 				if (!shot.node.empty())
 					if (const auto body = _world.bodies.find(shot.target); body != _world.bodies.end())
 						node = sim::FindNode(body->second, shot.node);
-				r.point = shot.point ? *shot.point : node ? FromPoint(node->world.translate) : FromPoint(target->position);
+				r.point = shot.point ? *shot.point : node ? FromPoint(node->world.translate) : FromPoint(target->GetPosition());
 				r.hitPoint = shot.hitPoint ? *shot.hitPoint : r.point;
 				auto* reported = shot.reported && node ? node->AsNode() : nullptr;
 				if (reported)
@@ -336,7 +336,7 @@ namespace scenario
 				for (const auto& before : effectsBefore) {
 					const auto* effect = before.effect;
 					if (effect->magnitude != before.magnitude || effect->duration != before.duration)
-						r.amplified.push_back(Amplified{ NameIn<const RE::TESForm*>(_world.editorIDs, effect->GetBaseObject()),
+						r.amplified.push_back(Amplified{ NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(effect->GetBaseObject())),
 							before.magnitude, effect->magnitude, before.duration, effect->duration });
 				}
 
@@ -365,7 +365,7 @@ namespace scenario
 				r.healthAfter = sim::Health(target);
 				r.impactResult = result.projectileImpactResult;
 				r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
-				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, result.impactUsed) : "";
+				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";
 				if (_feedback)
 					Collect(mark, _world, r);
 			}

@@ -28,7 +28,7 @@ namespace scenario
 			if (own)
 				sim::Game::Boot();
 			std::vector<SkeletonNode> nodes;
-			Walk(sim::BuildHumanoid({ 0.0F, 0.0F, 0.0F }), {}, 0, nodes);
+			Walk(sim::BuildHumanoid({ 0.0F, 0.0F, 0.0F })->AsObject(), {}, 0, nodes);
 			if (own)
 				sim::Game::Shutdown();
 			return nodes;

@@ -48,7 +48,7 @@ namespace scenario
 			template <class T>
 			T* Note(T* form, const std::string& editorID)
 			{
-				_world.editorIDs[form] = editorID;
+				_world.editorIDs[form->AsForm()] = editorID;
 				return form;
 			}
 
@@ -124,13 +124,13 @@ namespace scenario
 				record.halfExtents = { actor.halfWidth, actor.halfWidth, actor.halfHeight };
 				// Built here rather than by the actor's builder, to keep the root for the shots.
 				if (actor.skeleton == Skeleton::kHumanoid)
-					record.root3D = sim::BuildHumanoid(record.position);
+					record.root3D = sim::BuildHumanoid(record.position)->AsObject();
 				else if (actor.skeleton == Skeleton::kCustom)
-					record.root3D = BuildNode(actor.root, record.position, nullptr);
+					record.root3D = BuildNode(actor.root, record.position, nullptr)->AsObject();
 				if (record.root3D)
 					_world.bodies[actor.id] = record.root3D;
 				for (const auto& worn : actor.armor)
-					record.inventory.push_back(sim::InventoryItem{ Find(armor, worn.item), worn.count, worn.worn });
+					record.inventory.push_back(sim::InventoryItem{ RE::AsBoundObject(Find(armor, worn.item)), worn.count, worn.worn });
 				return record;
 			}
 
@@ -222,11 +222,11 @@ namespace scenario
 		builder.BaseRecords(actors);
 
 		auto* player = sim::SetUpPlayer(builder.ActorRecord(scenario.player));
-		world.actors[kPlayer] = player;
+		world.actors[kPlayer] = player->AsActor();
 		for (const auto& actor : scenario.actors)
 			world.actors[actor.id] = sim::PlaceActor(builder.ActorRecord(actor));
 		for (const auto& [id, actor] : world.actors)
-			world.ids[actor] = id;
+			world.ids[actor->AsReference()] = id;
 		for (const auto* actor : actors)
 			if (actor->dead)
 				world.deadActors.push_back(actor->id);

@@ -1,21 +1,33 @@
 // One arrow as the game plays it: the projectile and hit data are built here, then the image's
 // own machine code runs the damage function, the projectile-impact function and the hit-data
 // function, which asks the impact-data function for the impact it shows.
+#include <stdexcept>
+
 #include "Internal.h"
 
 namespace sim
 {
 	namespace
 	{
-		// The table of virtual operations of projectiles: only 0x5C0 is ever called.
-		void** ProjectileTable(State& s)
+		// The game allocates each kind of projectile at its own size.
+		std::size_t ProjectileSize(RE::FormType type, RE::Layout layout)
 		{
-			if (!s.projectileVtable) {
-				constexpr std::size_t entries = RE::Projectile::kImpactVirtualOffset / sizeof(void*) + 1;
-				s.projectileVtable = s.arena.NewArray<void*>(entries);
-				s.projectileVtable[entries - 1] = reinterpret_cast<void*>(&ProjectileImpactVirtual);
+			return static_cast<std::size_t>(type == RE::FormType::ProjectileArrow ? RE::ArrowProjectile::kSize.In(layout)
+			                                                                      : RE::MissileProjectile::kSize.In(layout));
+		}
+
+		template <class T>
+		void Append(RE::BSSimpleList<T>& list, T item, Arena& arena)
+		{
+			if (list.empty()) {
+				list.head.item = item;
+				return;
 			}
-			return s.projectileVtable;
+			auto* last = &list.head;
+			while (last->next)
+				last = last->next;
+			last->next = arena.New<typename RE::BSSimpleList<T>::Node>();
+			last->next->item = item;
 		}
 
 		using DamageFunction = void(GAME_ABI*)(RE::HitData* hit);
@@ -30,11 +42,12 @@ namespace sim
 		}
 	}
 
-	std::uintptr_t GAME_ABI ProjectileImpactVirtual(RE::Projectile* projectile)
+	std::uintptr_t GAME_ABI ProjectileImpactVirtual(void* self)
 	{
 		auto& s = S();
 		s.virtualCalled = true;
-		s.resultAtVirtualCall = projectile ? projectile->impactResult : RE::ImpactResult::kNone;
+		const auto* missile = self ? static_cast<RE::Projectile*>(self)->AsMissile() : nullptr;
+		s.resultAtVirtualCall = missile ? missile->impactResult(s.layout) : RE::ImpactResult::kNone;
 		return kProjectileVirtualResult;
 	}
 
@@ -74,29 +87,28 @@ namespace sim
 		return DamageSiteMismatch();
 	}
 
-	Strike Game::StrikeWith(const Shot& shot)
+	RE::Projectile* Game::MakeProjectile(const Shot& shot)
 	{
 		auto& s = state();
 		auto& arena = s.arena;
 
-		auto* projectile = arena.New<RE::Projectile>();
-		RegisterForm(s, projectile, shot.type, 0, {});
-		RegisterReference(s, projectile);
-		projectile->vtable = ProjectileTable(s);
-		projectile->flags = shot.flags;
-		projectile->shooter = HandleOf(shot.shooter);
-		projectile->weaponSource = shot.weapon;
-		projectile->ammoSource = shot.ammo;
-		projectile->livingTime = shot.livingTime;
-		projectile->distanceMoved = shot.distanceMoved;
-		projectile->linearVelocity = shot.velocity;
-		projectile->impactResult = shot.impactResult;
-		auto& impacts = projectile->impacts;
-		impacts.data = arena.NewArray<RE::Projectile::ImpactData*>(shot.impacts.size());
-		impacts.capacity = impacts.size = static_cast<std::uint32_t>(shot.impacts.size());
-		for (std::size_t i = 0; i < shot.impacts.size(); ++i) {
-			const auto& record = shot.impacts[i];
-			auto* impact = arena.New<RE::Projectile::ImpactData>();
+		if (shot.type != RE::FormType::ProjectileArrow && shot.type != RE::FormType::ProjectileMissile)
+			throw std::invalid_argument("sim: a shot is an arrow or a missile");
+		const auto layout = s.layout;
+		auto* projectile = NewRecord<RE::Projectile>(s, ProjectileSize(shot.type, layout));
+		RegisterForm(s, projectile->AsForm(), shot.type, 0, {});
+		RegisterReference(s, projectile->AsReference(), s.tables.projectile);
+		projectile->flags(layout) = shot.flags;
+		projectile->shooter(layout) = HandleOf(shot.shooter);
+		projectile->weaponSource(layout) = shot.weapon;
+		projectile->ammoSource(layout) = shot.ammo;
+		projectile->livingTime(layout) = shot.livingTime;
+		projectile->distanceMoved(layout) = shot.distanceMoved;
+		projectile->linearVelocity(layout) = shot.velocity;
+		projectile->AsMissile()->impactResult(layout) = shot.impactResult;
+		auto& impacts = projectile->impacts(layout);
+		for (const auto& record : shot.impacts) {
+			auto* impact = arena.New<RE::ImpactData>();
 			impact->desiredTargetLoc = record.point;
 			impact->negativeVelocity = { -shot.velocity.x, -shot.velocity.y, -shot.velocity.z };
 			impact->collidee = record.noCollidee ? RE::ObjectRefHandle{}
@@ -104,10 +116,18 @@ namespace sim
 			                                     : HandleOf(shot.target);
 			impact->damageRootNode = record.node;
 			impact->impactResult = record.result;
-			impacts.data[i] = impact;
+			Append(impacts, impact, arena);
 		}
 		if (!shot.impacts.empty())
-			projectile->position = shot.impacts.front().point;
+			projectile->AsReference()->location = shot.impacts.front().point;
+		return projectile;
+	}
+
+	Strike Game::StrikeWith(const Shot& shot)
+	{
+		auto& s = state();
+		auto& arena = s.arena;
+		auto* projectile = MakeProjectile(shot);
 
 		auto* hit = arena.New<RE::HitData>();
 		hit->hitPosition = shot.hitPositionSet ? shot.hitPosition
@@ -157,9 +177,9 @@ namespace sim
 		out.impactArgumentsIntact = s.impactArgumentsIntact;
 		out.hitContextIntact = s.hitContextIntact;
 		out.hitResultIntact = result == kHitDataResult;
-		out.projectileImpactResult = strike.projectile->impactResult;
-		out.impactRecordResult = strike.projectile->impacts.empty() ? RE::ImpactResult::kNone
-		                                                            : strike.projectile->impacts[0]->impactResult;
+		out.projectileImpactResult = strike.projectile->AsMissile()->impactResult(s.layout);
+		const auto* first = strike.projectile->impacts(s.layout).front();
+		out.impactRecordResult = first ? first->impactResult : RE::ImpactResult::kNone;
 		out.damageSiteMismatch = DamageSiteMismatch();
 		out.misalignedCalls = MisalignedCalls() - misaligned;
 		return out;

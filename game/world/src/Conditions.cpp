@@ -22,8 +22,7 @@ namespace sim
 
 		const RE::Actor* AsActor(const RE::TESObjectREFR* reference)
 		{
-			return reference && reference->Is(RE::FormType::ActorCharacter) ? static_cast<const RE::Actor*>(reference)
-			                                                                  : nullptr;
+			return reference ? reference->As<RE::Actor>() : nullptr;
 		}
 
 		// The function's value on `self`, with `other` the list's other reference. False: no value.
@@ -34,7 +33,7 @@ namespace sim
 			case Condition::kGetActorValue:
 				if (!actor)
 					return false;
-				value = abi::ActorGetBaseActorValue(actor, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item.params[0])));
+				value = BaseActorValue(self, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item.params[0])));
 				return true;
 			case Condition::kGetLineOfSight:
 				if (!other)

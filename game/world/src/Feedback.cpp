@@ -529,7 +529,7 @@ namespace sim
 			const std::string id = editorID ? editorID : "";
 			auto* form = FindByEditorID(s, id);
 			std::lock_guard lock{ s.recordMutex };
-			if (!form || form->GetFormType() != RE::FormType::Sound)
+			if (!form || form->GetFormType() != RE::FormType::SoundRecord)
 				s.unplayable.push_back(id);
 			else
 				s.sounds.push_back(id);

@@ -8,22 +8,15 @@ namespace sim
 	namespace
 	{
 		template <class Signature, Signature function>
-		std::pair<std::uint64_t, const void*> Entry(std::uint64_t id)
+		std::pair<REL::IDPair, const void*> Entry(REL::IDPair id)
 		{
 			return { id, reinterpret_cast<const void*>(function) };
-		}
-
-		// An entry given in both runtime columns: the booted version's column is published.
-		template <class Signature, Signature function>
-		std::pair<std::uint64_t, const void*> Entry(REL::IDPair id)
-		{
-			return Entry<Signature, function>(id.Select(S().options.version));
 		}
 	}
 
 #define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(RE::Offset::k##name)
 
-	std::vector<std::pair<std::uint64_t, const void*>> GameFunctions()
+	std::vector<std::pair<REL::IDPair, const void*>> GameFunctions()
 	{
 		return {
 			SIM_GAME_FUNCTION(BSFixedStringCtor),
@@ -36,14 +29,7 @@ namespace sim
 			SIM_GAME_FUNCTION(BSReadWriteLockLockForWrite),
 			SIM_GAME_FUNCTION(BSReadWriteLockUnlockForWrite),
 			SIM_GAME_FUNCTION(LookupReferenceByHandle),
-			SIM_GAME_FUNCTION(ReferenceIsDead),
-			SIM_GAME_FUNCTION(ReferenceGet3D),
-			SIM_GAME_FUNCTION(ReferenceGetLinearVelocity),
 			SIM_GAME_FUNCTION(ReferenceGetDisplayFullName),
-			SIM_GAME_FUNCTION(ActorIsValidTarget),
-			SIM_GAME_FUNCTION(ActorGetBaseActorValue),
-			SIM_GAME_FUNCTION(ActorGetMagicCaster),
-			SIM_GAME_FUNCTION(MagicCasterCastSpellImmediate),
 			SIM_GAME_FUNCTION(PlayerAddSkillExperience),
 			SIM_GAME_FUNCTION(ConditionIsTrue),
 			SIM_GAME_FUNCTION(GFxArrayPushBack),

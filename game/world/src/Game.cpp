@@ -28,16 +28,7 @@ namespace sim
 		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
 			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
 
-		// A published id: one for every runtime, or one per runtime column.
-		struct PublishedId
-		{
-			REL::IDPair ids;
-			constexpr PublishedId(std::uint64_t id) : ids{ id, id } {}  // NOLINT: implicit on purpose
-			constexpr PublishedId(REL::IDPair pair) : ids{ pair } {}    // NOLINT
-			[[nodiscard]] std::uint64_t For(const REL::GameVersion& version) const { return ids.Select(version); }
-		};
-
-		constexpr PublishedId kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+		constexpr REL::IDPair kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
 			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID,
 			RE::Offset::kAllFormsByEditorIDLock };
 
@@ -91,7 +82,7 @@ namespace sim
 		return text;
 	}
 
-	Shot Shot::At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point, RE::NiNode* node)
+	Shot Shot::At(Ref shooter, Ref target, RE::NiPoint3 point, RE::NiNode* node)
 	{
 		Shot shot;
 		shot.shooter = shooter;
@@ -122,12 +113,12 @@ namespace sim
 			return offset;
 		};
 		for (const auto& [id, function] : GameFunctions())
-			s.addresses[id] = nextSlot(function);
+			s.addresses[id.Select(options.version)] = nextSlot(function);
 		const auto hitDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&HitDataFunction)));
 		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
 
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
-			s.addresses[kGlobalIds[i].For(options.version)] = ImageLayout::kGlobals + 8 * i;
+			s.addresses[kGlobalIds[i].Select(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
 		s.addresses[RE::Offset::kWorldToCameraMatrix.Select(options.version)] = ImageLayout::kMatrix;
 
@@ -138,7 +129,9 @@ namespace sim
 		}
 		BuildCode(s, hitDataSlot, impactDataSlot);
 
+		s.layout = RE::LayoutOf(options.version);
 		CreateHeap(s);
+		BuildTables(s);
 		CreateEditorIDTable(s);
 		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);
 		CreatePlayer(s);
@@ -197,6 +190,7 @@ namespace sim
 	}
 
 	const REL::GameVersion& Game::Version() const noexcept { return state().options.version; }
+	RE::Layout Game::RecordLayout() const noexcept { return state().layout; }
 	const std::string& Game::ModuleName() const noexcept { return state().moduleName; }
 	std::uintptr_t Game::ModuleBase() const noexcept { return state().image.base(); }
 	std::size_t Game::ModuleSize() const noexcept { return state().image.size(); }

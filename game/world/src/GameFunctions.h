@@ -18,17 +18,8 @@ namespace sim::abi
 	void GAME_ABI BSReadWriteLockLockForWrite(RE::BSReadWriteLock* self);
 	void GAME_ABI BSReadWriteLockUnlockForWrite(RE::BSReadWriteLock* self);
 
-	RE::TESObjectREFR* GAME_ABI LookupReferenceByHandle(std::uint32_t handle);
-	bool GAME_ABI ReferenceIsDead(const RE::TESObjectREFR* reference, bool notEssential);
-	RE::NiAVObject* GAME_ABI ReferenceGet3D(const RE::TESObjectREFR* reference);
-	void GAME_ABI ReferenceGetLinearVelocity(const RE::TESObjectREFR* reference, RE::NiPoint3* velocity);
+	bool GAME_ABI LookupReferenceByHandle(const std::uint32_t& handle, RE::NiPointer<RE::TESObjectREFR>& out);
 	const char* GAME_ABI ReferenceGetDisplayFullName(RE::TESObjectREFR* reference);
-	bool GAME_ABI ActorIsValidTarget(const RE::Actor* actor, RE::TESObjectREFR* other);
-	float GAME_ABI ActorGetBaseActorValue(const RE::Actor* actor, std::int32_t actorValue);
-	RE::MagicCaster* GAME_ABI ActorGetMagicCaster(RE::Actor* actor, std::uint32_t source);
-	void GAME_ABI MagicCasterCastSpellImmediate(RE::MagicCaster* caster, RE::MagicItem* spell, bool noHitEffectArt,
-		RE::TESObjectREFR* target, float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride,
-		RE::Actor* blameActor);
 	void GAME_ABI PlayerAddSkillExperience(RE::PlayerCharacter* player, std::int32_t skill, float experience);
 
 	bool GAME_ABI ConditionIsTrue(const RE::TESCondition* condition, RE::TESObjectREFR* subject,

@@ -26,23 +26,40 @@ namespace sim
 	[[nodiscard]] void* HeapAllocate(std::size_t size, std::size_t alignment = 0) noexcept;
 	void HeapFree(void* pointer) noexcept;
 
+	// Tables.cpp: every object kind's table, into state.tables.
+	void BuildTables(State& state);
+
+	// A game record of `size` bytes (at least the declared part), zeroed and placed in the arena.
+	template <class T>
+	[[nodiscard]] T* NewRecord(State& state, std::size_t size)
+	{
+		void* bytes = state.arena.Allocate(size > sizeof(T) ? size : sizeof(T), 16);
+		return ::new (bytes) T{};
+	}
+
 	// World.cpp
 	void RegisterForm(State& state, RE::TESForm* form, RE::FormType type, std::uint32_t formID,
 		std::string_view editorID);
-	void RegisterReference(State& state, RE::TESObjectREFR* reference);
+	// Writes the table an extra data list begins with from 1.6.629 on.
+	void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept;
+	// Gives the reference its handle, the world's own count and its tables.
+	void RegisterReference(State& state, RE::TESObjectREFR* reference, void** table);
+	[[nodiscard]] RE::MagicCaster* CasterOf(RE::TESObjectREFR* reference, std::uint32_t source);
+	void GAME_ABI CastSpellImmediate(void* caster, RE::MagicItem* spell, bool noHitEffectArt, RE::TESObjectREFR* target,
+		float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride, RE::Actor* blameActor);
 	void CreatePlayer(State& state);
-	[[nodiscard]] ReferenceInfo& InfoOf(const RE::TESObjectREFR* reference);
-	[[nodiscard]] RE::TESObjectREFR* LookupCounted(std::uint32_t handle) noexcept;
+	[[nodiscard]] ReferenceInfo& InfoOf(Ref reference);
+	[[nodiscard]] float BaseActorValue(const RE::TESObjectREFR* reference, std::int32_t value);
 
 	// Feedback.cpp
 	void CreateInterface(State& state);
 
-	// Functions.cpp: id -> the game function it names.
-	[[nodiscard]] std::vector<std::pair<std::uint64_t, const void*>> GameFunctions();
+	// Functions.cpp: id (in both runtime columns) -> the game function it names.
+	[[nodiscard]] std::vector<std::pair<REL::IDPair, const void*>> GameFunctions();
 	// Called by the machine code of the arrow flow.
 	std::uintptr_t GAME_ABI HitDataFunction(void* context, RE::HitData* hit);
 	RE::BGSImpactData* GAME_ABI ImpactDataFunction(void* a, void* b, void* c, void* d, void* e, void* f);
-	std::uintptr_t GAME_ABI ProjectileImpactVirtual(RE::Projectile* projectile);
+	std::uintptr_t GAME_ABI ProjectileImpactVirtual(void* projectile);
 
 	// Code.cpp: the four site-holding functions, into state.sites. The E8 sites call these slots.
 	void BuildCode(State& state, std::uintptr_t hitDataSlot, std::uintptr_t impactDataSlot);

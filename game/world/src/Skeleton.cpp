@@ -12,48 +12,52 @@ namespace sim
 	{
 		void Attach(RE::NiNode* parent, RE::NiAVObject* child)
 		{
-			if (parent->size == parent->capacity) {
-				const auto capacity = static_cast<std::uint16_t>(parent->capacity ? parent->capacity * 2 : 4);
-				auto** children = S().arena.NewArray<RE::NiAVObject*>(capacity);
-				std::copy(parent->children, parent->children + parent->size, children);
-				parent->children = children;
-				parent->capacity = capacity;
+			auto& children = parent->children;
+			if (children._size == children._capacity) {
+				const auto capacity = static_cast<std::uint16_t>(children._capacity ? children._capacity * 2 : 4);
+				auto** grown = S().arena.NewArray<RE::NiAVObject*>(capacity);  // zeroed: spare slots are null
+				std::copy(children._data, children._data + children._size, grown);
+				children._data = grown;
+				children._capacity = capacity;
 			}
-			parent->children[parent->size++] = child;
-			if (child)
+			children._data[children._size++] = child;
+			children._freeIdx = children._size;
+			if (child) {
 				child->parent = parent;
+				child->IncRef();  // the slot is a counted pointer
+			}
 		}
 
-		template <class T>
-		T* NewObject(const std::string& name, RE::NiPoint3 world, RE::NiNode* parent)
+		void Place(RE::NiAVObject* object, void** table, const std::string& name, RE::NiPoint3 world, RE::NiNode* parent)
 		{
-			auto* object = S().arena.New<T>();
-			object->refCount.value = 1;
+			object->vtable = table;
+			object->refCount = 1;  // the graph's owner holds one
 			SetString(object->name, name);
 			object->world.translate = world;
 			object->local.translate = world;
 			if (parent) {
-				const auto& origin = parent->world.translate;
+				const auto& origin = parent->object.world.translate;
 				object->local.translate = { world.x - origin.x, world.y - origin.y, world.z - origin.z };
 				Attach(parent, object);
 			}
-			return object;
 		}
 	}
 
 	RE::NiNode* MakeNode(const std::string& name, RE::NiPoint3 world, bool collision, RE::NiNode* parent)
 	{
-		auto* node = NewObject<RE::NiNode>(name, world, parent);
-		node->kind = RE::NiAVObject::Kind::kNode;
+		auto& s = S();
+		auto* node = s.arena.New<RE::NiNode>();
+		Place(node->AsObject(), s.tables.node, name, world, parent);
 		if (collision)
-			node->collisionObject = S().arena.New<RE::bhkNiCollisionObject>();
+			node->object.collisionObject = s.arena.Allocate(0x20);  // only its presence is read
 		return node;
 	}
 
 	RE::NiAVObject* MakeLeaf(const std::string& name, RE::NiPoint3 world, RE::NiNode* parent)
 	{
-		auto* leaf = NewObject<RE::NiAVObject>(name, world, parent);
-		leaf->kind = RE::NiAVObject::Kind::kLeaf;
+		auto& s = S();
+		auto* leaf = s.arena.New<RE::NiAVObject>();
+		Place(leaf, s.tables.leaf, name, world, parent);
 		return leaf;
 	}
 
@@ -110,6 +114,16 @@ namespace sim
 				if (auto* found = FindNode(child, name))
 					return found;
 		return nullptr;
+	}
+
+	RE::NiAVObject* FindNode(RE::NiNode* root, const std::string& name)
+	{
+		return FindNode(root ? root->AsObject() : nullptr, name);
+	}
+
+	std::vector<RE::NiAVObject*> AllNodes(RE::NiNode* root)
+	{
+		return AllNodes(root ? root->AsObject() : nullptr);
 	}
 
 	std::vector<RE::NiAVObject*> AllNodes(RE::NiAVObject* root)

@@ -66,6 +66,8 @@ namespace sim
 	// Per-reference data the layouts do not hold.
 	struct ReferenceInfo
 	{
+		RE::ObjectRefHandle handle;  // a reference stores none: the handle manager knows it
+		RE::BSSimpleList<RE::ActiveEffect*>* activeEffects{ nullptr };
 		RE::NiPoint3 velocity;
 		bool dead{ false };
 		RE::NiAVObject* root3D{ nullptr };
@@ -113,6 +115,24 @@ namespace sim
 	inline constexpr std::size_t kMenuTableSize = 0x10;
 	inline constexpr std::size_t kMovieTableSize = 0x30;
 
+	// The tables of the game's objects: each slot the game does not implement traps.
+	struct GameTables
+	{
+		void** reference{ nullptr };        // TESObjectREFR (form type 61)
+		void** actor{ nullptr };            // Actor and PlayerCharacter
+		void** projectile{ nullptr };       // missiles and arrows
+		void** handleRefObject{ nullptr };  // the counted part of every reference
+		void** magicTarget{ nullptr };      // Actor's MagicTarget part
+		void** actorValueOwner{ nullptr };  // Actor's ActorValueOwner part
+		void** magicCaster{ nullptr };
+		void** node{ nullptr };
+		void** leaf{ nullptr };
+		void** containerChanges{ nullptr };  // extra data, one table per type
+		void** worn{ nullptr };
+		void** wornLeft{ nullptr };
+		void** extraDataList{ nullptr };  // from 1.6.629 an extra data list begins with a table
+	};
+
 	struct State
 	{
 		GameOptions options;
@@ -144,14 +164,20 @@ namespace sim
 
 		std::uint32_t nextFormID{ kFirstFormID };
 		std::vector<RE::TESForm*> forms;
+		// Names of forms whose records hold no name field here (armour, ammunition).
+		std::unordered_map<const RE::TESForm*, std::string> otherNames;
 
 		// Handles: 0 names nothing; an invalidated handle stays out of the table.
 		std::uint32_t nextHandle{ 0x100 };
 		std::unordered_map<std::uint32_t, RE::TESObjectREFR*> handles;
 		std::unordered_map<const RE::TESObjectREFR*, ReferenceInfo> references;
-		std::set<std::pair<const RE::Actor*, const RE::TESObjectREFR*>> invalidTargets;
+		std::set<std::pair<const RE::TESObjectREFR*, const RE::TESObjectREFR*>> invalidTargets;
 		std::set<std::pair<const RE::TESObjectREFR*, const RE::TESObjectREFR*>> blockedSight;
 		RE::PlayerCharacter* player{ nullptr };
+		// Objects' tables, at the game's indices (Tables.cpp), and the layout of the version played.
+		RE::Layout layout{ RE::Layout::kPost629 };
+		GameTables tables;
+		std::size_t referencesDeleted{ 0 };  // counts that reached 0 (the world always holds one)
 
 		// Feedback and magic.
 		mutable std::mutex recordMutex;
@@ -180,7 +206,6 @@ namespace sim
 
 		// The arrow flow: what the game's functions saw during the current shot.
 		void* hitContext{ nullptr };
-		void** projectileVtable{ nullptr };
 		std::unordered_map<const RE::HitData*, RE::BGSImpactData*> gameImpacts;
 		bool impactFunctionCalled{ false };
 		bool impactArgumentsIntact{ true };

@@ -1,6 +1,7 @@
 // The world's forms and references, built from records, and the game functions that read them.
 #include "sim/World.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "sim/Skeleton.h"
@@ -12,20 +13,27 @@ namespace sim
 {
 	namespace
 	{
-		// A caster remembers the casting source it was asked for.
-		struct SourcedCaster : RE::MagicCaster
+		// A caster remembers its owner and the casting source it was asked for.
+		struct SourcedCaster
 		{
-			std::uint32_t source{ 0 };
+			RE::MagicCaster caster;               // 00: the game's part, with its table
+			RE::TESObjectREFR* owner{ nullptr };  // 08
+			std::uint32_t source{ 0 };            // 10
 		};
+
+		// The game allocates an actor larger than the members read here, which end before 0x100.
+		constexpr std::size_t kActorSize = 0x300;
 
 		template <class T>
 		T* NewForm(RE::FormType type, std::uint32_t formID, std::string_view editorID)
 		{
 			auto& s = S();
 			auto* form = s.arena.New<T>();
-			RegisterForm(s, form, type, formID, editorID);
+			RegisterForm(s, form->AsForm(), type, formID, editorID);
 			return form;
 		}
+
+		void SetName(const RE::TESForm* form, std::string_view name) { S().otherNames[form] = name; }
 
 		RE::BGSKeywordForm Keywords(const std::vector<RE::BGSKeyword*>& keywords)
 		{
@@ -55,46 +63,102 @@ namespace sim
 		{
 			if (!form)
 				return "";
-			switch (form->GetFormType()) {
-			case RE::FormType::NPC:
-				return static_cast<const RE::TESNPC*>(form)->name.GetFullName();
-			case RE::FormType::Armor:
-				return static_cast<const RE::TESObjectARMO*>(form)->name.GetFullName();
-			case RE::FormType::Weapon:
-				return static_cast<const RE::TESObjectWEAP*>(form)->name.GetFullName();
-			case RE::FormType::Ammo:
-				return static_cast<const RE::TESAmmo*>(form)->name.GetFullName();
-			default:
-				return "";
-			}
+			if (const auto* npc = form->As<RE::TESNPC>())
+				return npc->name.GetFullName();
+			if (const auto* weapon = form->As<RE::TESObjectWEAP>())
+				return weapon->name.GetFullName();
+			const auto& names = S().otherNames;
+			const auto found = names.find(form);
+			return found == names.end() ? "" : found->second.c_str();
+		}
+
+		// Extra data of one type, linked at the front of `list` with its presence bit set.
+		void AddExtra(RE::ExtraDataList& list, RE::BSExtraData* extra, RE::ExtraDataType type)
+		{
+			auto& s = S();
+			auto*& presence = list.presence(s.layout);
+			if (!presence)
+				presence = s.arena.New<RE::ExtraDataList::PresenceBitfield>();
+			const auto value = static_cast<std::uint32_t>(type);
+			presence->bits[value >> 3] = static_cast<std::uint8_t>(presence->bits[value >> 3] | (1U << (value % 8)));
+			auto*& first = list.data(s.layout);
+			extra->next = first;
+			first = extra;
+		}
+
+		RE::ExtraDataList* NewExtraDataList()
+		{
+			auto& s = S();
+			auto* list = NewRecord<RE::ExtraDataList>(s, static_cast<std::size_t>(RE::ExtraDataList::kSize.post629));
+			InitExtraList(s, *list);
+			return list;
+		}
+
+		// The game's own walk of a reference's extra data (the kit's reads take the list's lock).
+		RE::InventoryChanges* InventoryOf(const State& s, const RE::TESObjectREFR* reference)
+		{
+			for (auto* item = reference->extraList.data(s.layout); item; item = item->next)
+				if (item->GetType() == RE::ExtraDataType::kContainerChanges)
+					return reinterpret_cast<RE::ExtraContainerChanges*>(item)->changes;
+			return nullptr;
+		}
+
+		RE::InventoryChanges* CreateInventory(RE::TESObjectREFR* reference)
+		{
+			auto& s = S();
+			auto* extra = s.arena.New<RE::ExtraContainerChanges>();
+			extra->extra.vtable = s.tables.containerChanges;
+			extra->changes = s.arena.New<RE::InventoryChanges>();
+			extra->changes->owner = reference;
+			extra->changes->entryList = s.arena.New<RE::BSSimpleList<RE::InventoryEntryData*>>();
+			AddExtra(reference->extraList, &extra->extra, RE::ExtraDataType::kContainerChanges);
+			return extra->changes;
 		}
 
 		void ApplySpec(RE::Actor* actor, const ActorSpec& desc)
 		{
 			auto& s = S();
-			auto& info = InfoOf(actor);
-			actor->baseObject = desc.base ? desc.base : MakeNpc(NpcSpec{});
-			actor->position = desc.position;
+			auto* reference = actor->AsReference();
+			auto& info = InfoOf(reference);
+			reference->baseObject = desc.base ? &desc.base->boundObject : &MakeNpc(NpcSpec{})->boundObject;
+			reference->location = desc.position;
 			info.velocity = desc.velocity;
 			info.dead = desc.dead;
 			info.baseValues[static_cast<std::int32_t>(RE::ActorValue::kHealth)] = desc.health;
 			info.health = desc.health;
 			info.hasDisplayName = !desc.name.empty();
 			info.displayName = desc.name;
-			actor->actorState1 = (actor->actorState1 & ~0x1C0000U) | (static_cast<std::uint32_t>(desc.flyState) << 18);
-			actor->charController = nullptr;
+			auto& state1 = actor->actorState1(s.layout);
+			state1 = (state1 & ~RE::Actor::kFlyStateMask) |
+			         (static_cast<std::uint32_t>(desc.flyState) << RE::Actor::kFlyStateShift);
+			actor->currentProcess(s.layout) = nullptr;
 			if (desc.controller) {
-				actor->charController = s.arena.New<RE::bhkCharacterController>();
-				actor->charController->collisionBoundExtents = desc.halfExtents;
+				auto* process = s.arena.New<RE::AIProcess>();
+				process->middleHigh = s.arena.New<RE::MiddleHighProcessData>();
+				process->middleHigh->charController = s.arena.New<RE::bhkCharacterController>();
+				process->middleHigh->charController->collisionBound.extents = desc.halfExtents;
+				actor->currentProcess(s.layout) = process;
 			}
-			info.root3D = desc.skeleton ? BuildHumanoid(desc.position) : desc.root3D;
-			actor->inventory = s.arena.New<RE::InventoryChanges>();
-			actor->inventory->entryList = s.arena.New<RE::BSSimpleList<RE::InventoryEntryData*>>();
+			info.root3D = desc.skeleton ? BuildHumanoid(desc.position)->AsObject() : desc.root3D;
+			auto* inventory = InventoryOf(s, reference);
+			if (!inventory)
+				inventory = CreateInventory(reference);
+			inventory->entryList->head = {};
 			for (const auto& item : desc.inventory)
 				AddInventory(actor, item);
-			actor->activeEffects = s.arena.New<RE::BSSimpleList<RE::ActiveEffect*>>();
+			info.activeEffects = s.arena.New<RE::BSSimpleList<RE::ActiveEffect*>>();
 			for (const auto& effect : desc.effects)
 				AddActiveEffect(actor, effect);
+		}
+
+		RE::Actor* NewActor(State& s, std::uint32_t formID)
+		{
+			auto* actor = NewRecord<RE::Actor>(s, kActorSize);
+			RegisterForm(s, actor->AsForm(), RE::FormType::ActorCharacter, formID, {});
+			RegisterReference(s, actor->AsReference(), s.tables.actor);
+			*static_cast<void**>(actor->AsMagicTarget(s.layout)) = s.tables.magicTarget;
+			*static_cast<void**>(actor->AsActorValueOwner(s.layout)) = s.tables.actorValueOwner;
+			return actor;
 		}
 	}
 
@@ -107,15 +171,25 @@ namespace sim
 		InsertEditorID(state, form, editorID);
 	}
 
-	void RegisterReference(State& state, RE::TESObjectREFR* reference)
+	void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept
 	{
-		reference->refCount.value = 1;  // the world's own
-		reference->selfHandle.native = state.nextHandle++;
-		state.handles[reference->selfHandle.native] = reference;
-		state.references[reference];
+		// The table the list gained at 1.6.629 sits before its members.
+		if (state.layout == RE::Layout::kPost629)
+			std::memcpy(list.storage, &state.tables.extraDataList, sizeof(void*));
 	}
 
-	ReferenceInfo& InfoOf(const RE::TESObjectREFR* reference)
+	void RegisterReference(State& state, RE::TESObjectREFR* reference, void** table)
+	{
+		reference->form.vtable = table;
+		InitExtraList(state, reference->extraList);
+		reference->handleRefObject.vtable = state.tables.handleRefObject;
+		reference->handleRefObject.refCount = 1 | RE::BSHandleRefObject::kHandleValid;  // the world's own
+		const RE::ObjectRefHandle handle{ state.nextHandle++ };
+		state.handles[handle.native] = reference;
+		state.references[reference].handle = handle;
+	}
+
+	ReferenceInfo& InfoOf(Ref reference)
 	{
 		auto& s = S();
 		const auto found = s.references.find(reference);
@@ -124,25 +198,15 @@ namespace sim
 		return found->second;
 	}
 
-	RE::TESObjectREFR* LookupCounted(std::uint32_t handle) noexcept
-	{
-		auto* reference = Game::Get().Resolve(RE::ObjectRefHandle{ handle });
-		if (reference)
-			reference->IncRef();
-		return reference;
-	}
-
 	void CreatePlayer(State& state)
 	{
-		auto* player = state.arena.New<RE::PlayerCharacter>();
-		RegisterForm(state, player, RE::FormType::ActorCharacter, kPlayerFormID, {});
-		RegisterReference(state, player);
+		auto* player = reinterpret_cast<RE::PlayerCharacter*>(NewActor(state, kPlayerFormID));
 		state.player = player;
 		NpcSpec base;
 		base.name = "Prisoner";
 		ActorSpec desc;
 		desc.base = MakeNpc(base);
-		ApplySpec(player, desc);
+		ApplySpec(player->AsActor(), desc);
 		WriteGlobal(state, Global::kPlayer, player);
 	}
 
@@ -176,7 +240,7 @@ namespace sim
 	RE::TESObjectARMO* MakeArmor(const ItemSpec& desc)
 	{
 		auto* armor = NewForm<RE::TESObjectARMO>(RE::FormType::Armor, desc.formID, desc.editorID);
-		SetString(armor->name.fullName, desc.name);
+		SetName(armor->AsForm(), desc.name);
 		armor->keywordForm = Keywords(desc.keywords);
 		return armor;
 	}
@@ -194,9 +258,9 @@ namespace sim
 	RE::TESAmmo* MakeAmmo(const AmmoSpec& desc)
 	{
 		auto* ammo = NewForm<RE::TESAmmo>(RE::FormType::Ammo, desc.formID, desc.editorID);
-		SetString(ammo->name.fullName, desc.name);
+		SetName(ammo->AsForm(), desc.name);
 		ammo->keywordForm = Keywords(desc.keywords);
-		ammo->flags = desc.bolt ? 0U : std::uint32_t{ RE::TESAmmo::kNonBolt };
+		ammo->flags = desc.bolt ? std::uint8_t{ 0 } : std::uint8_t{ RE::TESAmmo::kNonBolt };
 		return ammo;
 	}
 
@@ -212,6 +276,8 @@ namespace sim
 
 	RE::MagicItem* MakeMagicItem(const MagicItemSpec& desc)
 	{
+		if (!RE::MagicItem::IsMagicItemType(desc.type))
+			throw std::invalid_argument("sim: not a magic item type");
 		auto* item = NewForm<RE::MagicItem>(desc.type, desc.formID, desc.editorID);
 		SetString(item->name.fullName, desc.name);
 		auto& arena = S().arena;
@@ -247,7 +313,7 @@ namespace sim
 
 	RE::BGSSoundDescriptorForm* MakeSound(const std::string& editorID, std::uint32_t formID)
 	{
-		return NewForm<RE::BGSSoundDescriptorForm>(RE::FormType::Sound, formID, editorID);
+		return NewForm<RE::BGSSoundDescriptorForm>(RE::FormType::SoundRecord, formID, editorID);
 	}
 
 	RE::TESForm* MakeForm(RE::FormType type, const std::string& editorID, std::uint32_t formID)
@@ -287,10 +353,7 @@ namespace sim
 
 	RE::Actor* PlaceActor(const ActorSpec& desc)
 	{
-		auto& s = S();
-		auto* actor = s.arena.New<RE::Actor>();
-		RegisterForm(s, actor, RE::FormType::ActorCharacter, desc.formID, {});
-		RegisterReference(s, actor);
+		auto* actor = NewActor(S(), desc.formID);
 		ApplySpec(actor, desc);
 		return actor;
 	}
@@ -298,7 +361,7 @@ namespace sim
 	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& desc)
 	{
 		auto* player = S().player;
-		ApplySpec(player, desc);
+		ApplySpec(player->AsActor(), desc);
 		return player;
 	}
 
@@ -310,36 +373,42 @@ namespace sim
 	RE::TESObjectREFR* PlaceObject(RE::TESBoundObject* base, RE::NiPoint3 position)
 	{
 		auto& s = S();
-		auto* object = s.arena.New<RE::TESObjectREFR>();
-		RegisterForm(s, object, RE::FormType::Reference, 0, {});
-		RegisterReference(s, object);
+		auto* object = NewRecord<RE::TESObjectREFR>(s, static_cast<std::size_t>(RE::TESObjectREFR::kSize.In(s.layout)));
+		RegisterForm(s, object->AsForm(), RE::FormType::Reference, 0, {});
+		RegisterReference(s, object, s.tables.reference);
 		object->baseObject = base;
-		object->position = position;
+		object->location = position;
 		return object;
 	}
 
 	void AddInventory(RE::Actor* actor, const InventoryItem& item)
 	{
-		auto& arena = S().arena;
+		auto& s = S();
+		auto& arena = s.arena;
 		auto* entry = arena.New<RE::InventoryEntryData>();
 		entry->object = item.object;
 		entry->countDelta = item.count;
 		if (item.worn != Worn::kNo) {
+			const bool left = item.worn == Worn::kWornLeft;
 			auto* marker = arena.New<RE::BSExtraData>();
-			marker->type = item.worn == Worn::kWorn ? RE::ExtraDataType::kWorn : RE::ExtraDataType::kWornLeft;
-			auto* extra = arena.New<RE::ExtraDataList>();
-			extra->data = marker;
+			marker->vtable = left ? s.tables.wornLeft : s.tables.worn;
+			auto* extra = NewExtraDataList();
+			AddExtra(*extra, marker, left ? RE::ExtraDataType::kWornLeft : RE::ExtraDataType::kWorn);
 			entry->extraLists = arena.New<RE::BSSimpleList<RE::ExtraDataList*>>();
 			Append(*entry->extraLists, extra);
 		}
-		Append(*actor->inventory->entryList, entry);
+		auto* reference = actor->AsReference();
+		auto* inventory = InventoryOf(s, reference);
+		if (!inventory)
+			inventory = CreateInventory(reference);
+		Append(*inventory->entryList, entry);
 	}
 
 	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& desc)
 	{
 		auto& arena = S().arena;
 		auto* effect = arena.New<RE::ActiveEffect>();
-		effect->caster = desc.caster ? desc.caster->GetHandle() : RE::ActorHandle{};
+		effect->caster = desc.caster ? Game::Get().HandleOf(desc.caster) : RE::ActorHandle{};
 		effect->effect = arena.New<RE::Effect>();
 		effect->effect->baseEffect = desc.baseEffect;
 		effect->effect->magnitude = desc.magnitude;
@@ -347,20 +416,27 @@ namespace sim
 		effect->magnitude = desc.magnitude;
 		effect->duration = desc.duration;
 		effect->flags = desc.inactive ? std::uint32_t{ RE::ActiveEffect::kInactive } : 0U;
-		Append(*actor->activeEffects, effect);
+		Append(*InfoOf(actor->AsReference()).activeEffects, effect);
 		return effect;
 	}
 
-	void SetDead(RE::TESObjectREFR* reference, bool dead) { InfoOf(reference).dead = dead; }
-	void SetVelocity(RE::TESObjectREFR* reference, RE::NiPoint3 velocity) { InfoOf(reference).velocity = velocity; }
-	void Set3D(RE::TESObjectREFR* reference, RE::NiAVObject* root) { InfoOf(reference).root3D = root; }
+	void SetDead(Ref reference, bool dead) { InfoOf(reference).dead = dead; }
+	void SetVelocity(Ref reference, RE::NiPoint3 velocity) { InfoOf(reference).velocity = velocity; }
+	void Set3D(Ref reference, RE::NiAVObject* root) { InfoOf(reference).root3D = root; }
 	void SetBaseActorValue(RE::Actor* actor, RE::ActorValue value, float amount)
 	{
-		InfoOf(actor).baseValues[static_cast<std::int32_t>(value)] = amount;
+		InfoOf(actor->AsReference()).baseValues[static_cast<std::int32_t>(value)] = amount;
 	}
-	float Health(const RE::Actor* actor) { return InfoOf(actor).health; }
+	float Health(const RE::Actor* actor) { return InfoOf(actor->AsReference()).health; }
 
-	void SetValidTarget(RE::Actor* actor, RE::TESObjectREFR* other, bool valid)
+	float BaseActorValue(const RE::TESObjectREFR* reference, std::int32_t value)
+	{
+		const auto& values = InfoOf(reference).baseValues;
+		const auto found = values.find(value);
+		return found == values.end() ? 0.0F : found->second;
+	}
+
+	void SetValidTarget(Ref actor, Ref other, bool valid)
 	{
 		auto& targets = S().invalidTargets;
 		if (valid)
@@ -369,7 +445,7 @@ namespace sim
 			targets.insert({ actor, other });
 	}
 
-	void SetLineOfSight(RE::TESObjectREFR* subject, RE::TESObjectREFR* target, bool visible)
+	void SetLineOfSight(Ref subject, Ref target, bool visible)
 	{
 		auto& blocked = S().blockedSight;
 		if (visible)
@@ -378,9 +454,12 @@ namespace sim
 			blocked.insert({ subject, target });
 	}
 
-	RE::ObjectRefHandle Game::HandleOf(const RE::TESObjectREFR* reference) const noexcept
+	RE::ObjectRefHandle Game::HandleOf(Ref reference) const noexcept
 	{
-		return reference ? reference->selfHandle : RE::ObjectRefHandle{};
+		if (!reference)
+			return {};
+		const auto found = state().references.find(reference.get());
+		return found == state().references.end() ? RE::ObjectRefHandle{} : found->second.handle;
 	}
 
 	RE::TESObjectREFR* Game::Resolve(RE::ObjectRefHandle handle) const noexcept
@@ -394,37 +473,44 @@ namespace sim
 		state().handles.erase(handle.native);
 	}
 
-	std::uint32_t Game::RefCount(const RE::TESObjectREFR* reference) const noexcept
+	std::uint32_t Game::RefCount(Ref reference) const noexcept
 	{
-		return reference ? reference->refCount.value.load() : 0;
+		return reference ? reference->handleRefObject.QRefCount() : 0;
+	}
+
+	std::size_t Game::ReferencesDeleted() const noexcept { return state().referencesDeleted; }
+
+	RE::MagicCaster* CasterOf(RE::TESObjectREFR* reference, std::uint32_t source)
+	{
+		if (!reference || source > static_cast<std::uint32_t>(RE::MagicSystem::CastingSource::kInstant))
+			return nullptr;
+		auto& caster = InfoOf(reference).casters[source];
+		if (!caster) {
+			auto* sourced = S().arena.New<SourcedCaster>();
+			sourced->caster.vtable = S().tables.magicCaster;
+			sourced->owner = reference;
+			sourced->source = source;
+			caster = &sourced->caster;
+		}
+		return caster;
+	}
+
+	void GAME_ABI CastSpellImmediate(void* caster, RE::MagicItem* spell, bool noHitEffectArt, RE::TESObjectREFR* target,
+		float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride, RE::Actor* blameActor)
+	{
+		auto& s = S();
+		const auto* sourced = static_cast<const SourcedCaster*>(caster);
+		std::lock_guard lock{ s.recordMutex };
+		s.casts.push_back(Cast{ sourced->owner->As<RE::Actor>(), sourced->source, spell, noHitEffectArt, target,
+			effectiveness, hostileEffectivenessOnly, magnitudeOverride, blameActor });
 	}
 
 	namespace abi
 	{
-		RE::TESObjectREFR* GAME_ABI LookupReferenceByHandle(std::uint32_t handle)
+		bool GAME_ABI LookupReferenceByHandle(const std::uint32_t& handle, RE::NiPointer<RE::TESObjectREFR>& out)
 		{
-			return LookupCounted(handle);
-		}
-
-		bool GAME_ABI ReferenceIsDead(const RE::TESObjectREFR* reference, bool)
-		{
-			return reference && InfoOf(reference).dead;
-		}
-
-		RE::NiAVObject* GAME_ABI ReferenceGet3D(const RE::TESObjectREFR* reference)
-		{
-			return reference ? InfoOf(reference).root3D : nullptr;
-		}
-
-		void GAME_ABI ReferenceGetLinearVelocity(const RE::TESObjectREFR* reference, RE::NiPoint3* velocity)
-		{
-			if (!reference || !velocity)
-				return;
-			const auto type = reference->GetFormType();
-			if (type == RE::FormType::ProjectileArrow || type == RE::FormType::ProjectileMissile)
-				*velocity = static_cast<const RE::Projectile*>(reference)->linearVelocity;
-			else
-				*velocity = InfoOf(reference).velocity;
+			out = RE::NiPointer<RE::TESObjectREFR>{ Game::Get().Resolve(RE::ObjectRefHandle{ handle }) };
+			return static_cast<bool>(out);
 		}
 
 		const char* GAME_ABI ReferenceGetDisplayFullName(RE::TESObjectREFR* reference)
@@ -432,47 +518,7 @@ namespace sim
 			if (!reference)
 				return "";
 			const auto& info = InfoOf(reference);
-			return info.hasDisplayName ? info.displayName.c_str() : NameOf(reference->GetBaseObject());
-		}
-
-		bool GAME_ABI ActorIsValidTarget(const RE::Actor* actor, RE::TESObjectREFR* other)
-		{
-			return actor && other && !S().invalidTargets.contains({ actor, other });
-		}
-
-		float GAME_ABI ActorGetBaseActorValue(const RE::Actor* actor, std::int32_t actorValue)
-		{
-			if (!actor)
-				return 0.0F;
-			const auto& values = InfoOf(actor).baseValues;
-			const auto found = values.find(actorValue);
-			return found == values.end() ? 0.0F : found->second;
-		}
-
-		RE::MagicCaster* GAME_ABI ActorGetMagicCaster(RE::Actor* actor, std::uint32_t source)
-		{
-			if (!actor || source > static_cast<std::uint32_t>(RE::MagicSystem::CastingSource::kInstant))
-				return nullptr;
-			auto& caster = InfoOf(actor).casters[source];
-			if (!caster) {
-				auto* sourced = S().arena.New<SourcedCaster>();
-				sourced->owner = actor;
-				sourced->source = source;
-				caster = sourced;
-			}
-			return caster;
-		}
-
-		void GAME_ABI MagicCasterCastSpellImmediate(RE::MagicCaster* caster, RE::MagicItem* spell, bool noHitEffectArt,
-			RE::TESObjectREFR* target, float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride,
-			RE::Actor* blameActor)
-		{
-			if (!caster)
-				return;
-			auto& s = S();
-			std::lock_guard lock{ s.recordMutex };
-			s.casts.push_back(Cast{ caster->owner, static_cast<SourcedCaster*>(caster)->source, spell, noHitEffectArt,
-				target, effectiveness, hostileEffectivenessOnly, magnitudeOverride, blameActor });
+			return info.hasDisplayName ? info.displayName.c_str() : NameOf(reference->GetBaseObject() ? reference->GetBaseObject()->AsForm() : nullptr);
 		}
 
 		void GAME_ABI PlayerAddSkillExperience(RE::PlayerCharacter* player, std::int32_t skill, float experience)

@@ -43,19 +43,11 @@ namespace RE::GameFunction
 	using BSReadWriteLockLockForWrite = void(GAME_ABI*)(BSReadWriteLock* self);
 	using BSReadWriteLockUnlockForWrite = void(GAME_ABI*)(BSReadWriteLock* self);
 
-	// Returns the reference with one count for the caller, or null.
-	using LookupReferenceByHandle = TESObjectREFR*(GAME_ABI*)(std::uint32_t handle);
-	using ReferenceIsDead = bool(GAME_ABI*)(const TESObjectREFR* reference, bool notEssential);
-	using ReferenceGet3D = NiAVObject*(GAME_ABI*)(const TESObjectREFR* reference);
-	using ReferenceGetLinearVelocity = void(GAME_ABI*)(const TESObjectREFR* reference, NiPoint3* velocity);
+	// True with the reference counted into `out`; false with `out` null when the handle names
+	// nothing live.
+	using LookupReferenceByHandle = bool(GAME_ABI*)(const std::uint32_t& handle, NiPointer<TESObjectREFR>& out);
+	// Member functions: `this` first.
 	using ReferenceGetDisplayFullName = const char*(GAME_ABI*)(TESObjectREFR* reference);
-
-	using ActorIsValidTarget = bool(GAME_ABI*)(const Actor* actor, TESObjectREFR* other);
-	using ActorGetBaseActorValue = float(GAME_ABI*)(const Actor* actor, std::int32_t actorValue);
-	using ActorGetMagicCaster = MagicCaster*(GAME_ABI*)(Actor* actor, std::uint32_t source);
-	using MagicCasterCastSpellImmediate = void(GAME_ABI*)(MagicCaster* caster, MagicItem* spell, bool noHitEffectArt,
-		TESObjectREFR* target, float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride,
-		Actor* blameActor);
 	using PlayerAddSkillExperience = void(GAME_ABI*)(PlayerCharacter* player, std::int32_t skill, float experience);
 
 	using ConditionIsTrue = bool(GAME_ABI*)(const TESCondition* condition, TESObjectREFR* subject,

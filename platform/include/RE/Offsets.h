@@ -11,7 +11,7 @@ namespace RE::Offset
 {
 	// Game globals: each entry names a slot that holds the singleton's pointer.
 	inline constexpr REL::IDPair kUISingleton{ 514178, 400327 };
-	inline constexpr std::uint64_t kPlayerCharacterSingleton = 900002;
+	inline constexpr REL::IDPair kPlayerCharacterSingleton{ 517014, 403521 };  // slot: NiPointer<PlayerCharacter>
 	inline constexpr REL::IDPair kPlayerCameraSingleton{ 514642, 400802 };
 	inline constexpr REL::IDPair kConsoleLogSingleton{ 515064, 401203 };
 	inline constexpr REL::IDPair kAllFormsByEditorID{ 514352, 400509 };  // slot: BSTHashMap<BSFixedString, TESForm*>*
@@ -33,16 +33,11 @@ namespace RE::Offset
 	inline constexpr REL::IDPair kBSReadWriteLockUnlockForRead{ 66982, 68239 };
 	inline constexpr REL::IDPair kBSReadWriteLockLockForWrite{ 66977, 68234 };
 	inline constexpr REL::IDPair kBSReadWriteLockUnlockForWrite{ 66983, 68240 };
-	inline constexpr std::uint64_t kLookupReferenceByHandle = 910020;
-	inline constexpr std::uint64_t kReferenceIsDead = 910021;
-	inline constexpr std::uint64_t kReferenceGet3D = 910022;
-	inline constexpr std::uint64_t kReferenceGetLinearVelocity = 910023;
-	inline constexpr std::uint64_t kReferenceGetDisplayFullName = 910024;
-	inline constexpr std::uint64_t kActorIsValidTarget = 910030;
-	inline constexpr std::uint64_t kActorGetBaseActorValue = 910031;
-	inline constexpr std::uint64_t kActorGetMagicCaster = 910032;
-	inline constexpr std::uint64_t kMagicCasterCastSpellImmediate = 910033;
-	inline constexpr std::uint64_t kPlayerAddSkillExperience = 910034;
+	inline constexpr REL::IDPair kLookupReferenceByHandle{ 12204, 12332 };
+	inline constexpr REL::IDPair kReferenceGetDisplayFullName{ 19354, 19781 };  // TESObjectREFR::GetDisplayFullName
+	inline constexpr REL::IDPair kPlayerAddSkillExperience{ 39413, 40488 };     // PlayerCharacter::AddSkillExperience
+	// References, actors, projectiles, nodes, extra data and magic casters are otherwise
+	// reached through their own tables, at the indices named beside each record.
 	inline constexpr REL::IDPair kConditionIsTrue{ 29074, 29888 };
 	// The menu look-up and Scaleform's counts are inline, the movie's operations virtual
 	// (RE/U/UI.h, RE/G/GRefCountBase.h, RE/G/GFxMovieView.h).

@@ -1,73 +1,47 @@
-// References, actors, the player and magic casters, through the game's own operations.
+// References, actors and the player: the game functions the kit calls by id.
 #include "RE/References.h"
 
-#include "Game.h"
+#include "RE/GameFunctions.h"
+#include "RE/Offsets.h"
 
 namespace RE
 {
+	namespace
+	{
+		// The game function of the entry `Id`, in the running version's column.
+		template <class Fn, REL::IDPair Id>
+		[[nodiscard]] Fn Function()
+		{
+			return reinterpret_cast<Fn>(REL::CachedAddress<Id>());
+		}
+	}
+
 	NiPointer<TESObjectREFR> LookupReferenceByHandle(ObjectRefHandle handle)
 	{
+		NiPointer<TESObjectREFR> reference;
 		if (!handle)
-			return {};
-		// The game counts the reference it returns for us.
-		return NiPointer<TESObjectREFR>::Adopt(
-			detail::GameFunction<GameFunction::LookupReferenceByHandle, Offset::kLookupReferenceByHandle>()(handle.native));
-	}
-
-	bool TESObjectREFR::IsDead(bool notEssential) const
-	{
-		return detail::GameFunction<GameFunction::ReferenceIsDead, Offset::kReferenceIsDead>()(this, notEssential);
-	}
-
-	NiAVObject* TESObjectREFR::Get3D() const
-	{
-		return detail::GameFunction<GameFunction::ReferenceGet3D, Offset::kReferenceGet3D>()(this);
-	}
-
-	void TESObjectREFR::GetLinearVelocity(NiPoint3& velocity) const
-	{
-		detail::GameFunction<GameFunction::ReferenceGetLinearVelocity, Offset::kReferenceGetLinearVelocity>()(this, &velocity);
+			return reference;
+		// The game counts the reference it writes into `reference` for us.
+		if (!Function<GameFunction::LookupReferenceByHandle, Offset::kLookupReferenceByHandle>()(handle.native, reference))
+			reference.reset();
+		return reference;
 	}
 
 	const char* TESObjectREFR::GetDisplayFullName()
 	{
 		const char* name =
-			detail::GameFunction<GameFunction::ReferenceGetDisplayFullName, Offset::kReferenceGetDisplayFullName>()(this);
+			Function<GameFunction::ReferenceGetDisplayFullName, Offset::kReferenceGetDisplayFullName>()(this);
 		return name ? name : "";
-	}
-
-	bool Actor::IsValidTarget(TESObjectREFR* other) const
-	{
-		return detail::GameFunction<GameFunction::ActorIsValidTarget, Offset::kActorIsValidTarget>()(this, other);
-	}
-
-	float Actor::GetBaseActorValue(ActorValue av) const
-	{
-		return detail::GameFunction<GameFunction::ActorGetBaseActorValue, Offset::kActorGetBaseActorValue>()(
-			this, static_cast<std::int32_t>(av));
-	}
-
-	MagicCaster* Actor::GetMagicCaster(MagicSystem::CastingSource source)
-	{
-		return detail::GameFunction<GameFunction::ActorGetMagicCaster, Offset::kActorGetMagicCaster>()(
-			this, static_cast<std::uint32_t>(source));
 	}
 
 	PlayerCharacter* PlayerCharacter::GetSingleton()
 	{
-		return detail::GameGlobal<PlayerCharacter, Offset::kPlayerCharacterSingleton>();
+		return *reinterpret_cast<PlayerCharacter**>(REL::CachedAddress<Offset::kPlayerCharacterSingleton>());
 	}
 
 	void PlayerCharacter::AddSkillExperience(ActorValue skill, float experience)
 	{
-		detail::GameFunction<GameFunction::PlayerAddSkillExperience, Offset::kPlayerAddSkillExperience>()(
+		Function<GameFunction::PlayerAddSkillExperience, Offset::kPlayerAddSkillExperience>()(
 			this, static_cast<std::int32_t>(skill), experience);
-	}
-
-	void MagicCaster::CastSpellImmediate(MagicItem* spell, bool noHitEffectArt, TESObjectREFR* target, float effectiveness,
-		bool hostileEffectivenessOnly, float magnitudeOverride, Actor* blameActor)
-	{
-		detail::GameFunction<GameFunction::MagicCasterCastSpellImmediate, Offset::kMagicCasterCastSpellImmediate>()(
-			this, spell, noHitEffectArt, target, effectiveness, hostileEffectivenessOnly, magnitudeOverride, blameActor);
 	}
 }

@@ -6,6 +6,8 @@
 #include "Hooks.h"
 #include "PendingHits.h"
 #include "Settings.h"
+#include "REL/Relocation.h"
+#include "RE/RelocateMember.h"
 #include "Tarsivel.h"
 
 namespace support
@@ -26,6 +28,9 @@ namespace support
 		const auto setup = Setup();
 		_runtime = setup.runtime;
 		_booted.emplace(setup.runtime, setup.game);
+		// The plug-in's load reads the game module and its address data before any hit.
+		(void)RE::RunningLayout();
+		(void)REL::IDDatabase::get();
 		ResetPlugin();
 		if (setup.clock)
 			Tarsivel::PerformanceFrequency = Game().ClockFrequency();

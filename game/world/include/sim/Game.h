@@ -18,6 +18,7 @@
 
 #include "REL/Version.h"
 #include "RE/Skyrim.h"
+#include "sim/Ref.h"
 
 namespace sim
 {
@@ -64,8 +65,8 @@ namespace sim
 	// One arrow, as the game builds it when it strikes.
 	struct Shot
 	{
-		RE::TESObjectREFR* shooter{ nullptr };  // null: the projectile names no shooter
-		RE::TESObjectREFR* target{ nullptr };
+		Ref shooter;  // null: the projectile names no shooter
+		Ref target;
 		RE::TESObjectWEAP* weapon{ nullptr };
 		RE::TESAmmo* ammo{ nullptr };
 		RE::FormType type{ RE::FormType::ProjectileArrow };
@@ -82,7 +83,7 @@ namespace sim
 		RE::BGSImpactData* gameImpact{ nullptr };  // what the game's impact-data function answers
 
 		// One impact at `point` on `target`, optionally reporting `node` as struck.
-		[[nodiscard]] static Shot At(RE::TESObjectREFR* shooter, RE::TESObjectREFR* target, RE::NiPoint3 point,
+		[[nodiscard]] static Shot At(Ref shooter, Ref target, RE::NiPoint3 point,
 			RE::NiNode* node = nullptr);
 	};
 
@@ -130,6 +131,8 @@ namespace sim
 		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
 
 		[[nodiscard]] const REL::GameVersion& Version() const noexcept;
+		// The records' layout of that version (members that moved at 1.6.629).
+		[[nodiscard]] RE::Layout RecordLayout() const noexcept;
 		[[nodiscard]] const std::string& ModuleName() const noexcept;
 		[[nodiscard]] std::uintptr_t ModuleBase() const noexcept;
 		[[nodiscard]] std::size_t ModuleSize() const noexcept;
@@ -177,15 +180,19 @@ namespace sim
 		[[nodiscard]] std::size_t ReadLocksTaken() const noexcept;
 
 		// References and their handles. A handle lookup counts one reference for the caller.
-		[[nodiscard]] RE::ObjectRefHandle HandleOf(const RE::TESObjectREFR* reference) const noexcept;
+		[[nodiscard]] RE::ObjectRefHandle HandleOf(Ref reference) const noexcept;
 		[[nodiscard]] RE::TESObjectREFR* Resolve(RE::ObjectRefHandle handle) const noexcept;  // uncounted
 		void InvalidateHandle(RE::ObjectRefHandle handle) noexcept;
-		[[nodiscard]] std::uint32_t RefCount(const RE::TESObjectREFR* reference) const noexcept;
+		[[nodiscard]] std::uint32_t RefCount(Ref reference) const noexcept;
+		// Counts that reached 0 and had the game delete the reference (the world holds one each).
+		[[nodiscard]] std::size_t ReferencesDeleted() const noexcept;
 
 		// One arrow, played through the image's machine code as the game does: the damage
 		// function, the projectile-impact function, then the hit-data function, which asks the
 		// impact-data function for the impact. Strike runs the first two, ProcessHit the rest.
 		ShotResult FireArrow(const Shot& shot);
+		// The shot's projectile alone, as the game allocates it (its size is the running layout's).
+		[[nodiscard]] RE::Projectile* MakeProjectile(const Shot& shot);
 		Strike StrikeWith(const Shot& shot);
 		ShotResult ProcessHit(const Strike& strike);
 		// The damage function alone, with the hit-data record in R13; returns the mismatch mask.

@@ -55,5 +55,7 @@ namespace sim
 
 	// Depth-first search by exact name; null when absent.
 	[[nodiscard]] RE::NiAVObject* FindNode(RE::NiAVObject* root, const std::string& name);
+	[[nodiscard]] RE::NiAVObject* FindNode(RE::NiNode* root, const std::string& name);
 	[[nodiscard]] std::vector<RE::NiAVObject*> AllNodes(RE::NiAVObject* root);
+	[[nodiscard]] std::vector<RE::NiAVObject*> AllNodes(RE::NiNode* root);
 }

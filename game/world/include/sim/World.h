@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RE/Skyrim.h"
+#include "sim/Ref.h"
 
 namespace sim
 {
@@ -161,7 +162,7 @@ namespace sim
 	struct ActiveEffectSpec
 	{
 		RE::EffectSetting* baseEffect{ nullptr };
-		RE::TESObjectREFR* caster{ nullptr };  // its handle is recorded; null: no caster
+		Ref caster;  // its handle is recorded; null: no caster
 		float elapsedSeconds{ 0.0F };
 		float magnitude{ 10.0F };
 		float duration{ 10.0F };
@@ -196,13 +197,13 @@ namespace sim
 
 	void AddInventory(RE::Actor* actor, const InventoryItem& item);
 	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& desc);
-	void SetDead(RE::TESObjectREFR* reference, bool dead);
-	void SetVelocity(RE::TESObjectREFR* reference, RE::NiPoint3 velocity);
-	void Set3D(RE::TESObjectREFR* reference, RE::NiAVObject* root);
+	void SetDead(Ref reference, bool dead);
+	void SetVelocity(Ref reference, RE::NiPoint3 velocity);
+	void Set3D(Ref reference, RE::NiAVObject* root);
 	void SetBaseActorValue(RE::Actor* actor, RE::ActorValue value, float amount);
 	[[nodiscard]] float Health(const RE::Actor* actor);  // current health, after hits
 	// Whether `actor` counts `other` as a valid target (default true).
-	void SetValidTarget(RE::Actor* actor, RE::TESObjectREFR* other, bool valid);
+	void SetValidTarget(Ref actor, Ref other, bool valid);
 	// Whether `subject` has line of sight to `target` (default true).
-	void SetLineOfSight(RE::TESObjectREFR* subject, RE::TESObjectREFR* target, bool visible);
+	void SetLineOfSight(Ref subject, Ref target, bool visible);
 }
