@@ -4,7 +4,7 @@
 # library headers must never shadow mingw-w64's.
 set(TARSIVEL_TARGET_INCLUDE ${CMAKE_BINARY_DIR}/target-include)
 file(MAKE_DIRECTORY ${TARSIVEL_TARGET_INCLUDE})
-foreach(entry fmt spdlog xbyak SimpleIni.h)
+foreach(entry fmt spdlog xbyak nlohmann SimpleIni.h)
   if(NOT EXISTS /usr/include/${entry})
     message(FATAL_ERROR "/usr/include/${entry} is missing: run scripts/setup.sh")
   endif()
@@ -34,3 +34,8 @@ target_compile_definitions(tarsivel_simpleini INTERFACE SI_IMPLEMENTATION SI_NO_
 add_library(PkgConfig::SIMPLEINI ALIAS tarsivel_simpleini)
 
 set(XBYAK_INCLUDE_DIR ${TARSIVEL_TARGET_INCLUDE})
+
+# The scenarios' JSON, header-only.
+add_library(tarsivel_nlohmann_json INTERFACE)
+target_include_directories(tarsivel_nlohmann_json SYSTEM INTERFACE ${TARSIVEL_TARGET_INCLUDE})
+add_library(nlohmann_json::nlohmann_json ALIAS tarsivel_nlohmann_json)

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   nlohmann-json3-dev
   clang-16 libclang-rt-16-dev python3
-  g++-mingw-w64-x86-64-posix wine64 googletest zip
+  g++-mingw-w64-x86-64-posix wine64 googletest zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,22 +3,20 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/AddressDataCommand.h"
 #include "host/Options.h"
 #include "host/Run.h"
+#include "host/System.h"
 #include "scenario/Commands.h"
 
 int main(int argc, char** argv)
 {
 	const std::string program = argc > 0 ? argv[0] : "tarsivel-sim";
 	const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-	std::error_code error;
-	auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-	if (error)
-		self = std::filesystem::absolute(program);
+	host::WriteStreamsAsIs();
+	const auto self = host::ProgramPath(argc > 0 ? argv[0] : nullptr);
 	if (!args.empty() && args.front() == host::kAddressDataCommand)
 		return host::RunAddressData(args, std::cout, std::cerr);
 	if (!args.empty() && scenario::IsCommand(args.front()))

@@ -52,7 +52,7 @@ namespace
 	{
 		const HostileInput cases[] = {
 			// The splitters used to recurse once per character inside std::regex.
-			{ "splitter", "Effect=5 %x40000 S", [] { return Rule("Effect", "5" + Times("%", 40000) + "S"); }, "",
+			{ "splitter", "Effect=5 %x40000 S", [] { return Rule("Effect", std::string{ "5" }.append(Times("%", 40000)) + "S"); }, "",
 				[] {
 					ASSERT_EQ(Settings::LocationRules.front().effects.size(), 1u);
 					EXPECT_EQ(Settings::LocationRules.front().effects[0].name, "S");
@@ -73,7 +73,7 @@ namespace
 				nullptr },
 			{ "depth cap", "(x300 a )x300", [] { return Rule("RaceInclude", Times("(", 300) + "a" + Times(")", 300)); },
 				kTooDeep, nullptr },
-			{ "depth cap", "a then *x2000", [] { return Rule("RaceInclude", "a" + Times("*", 2000)); }, kTooDeep, nullptr },
+			{ "depth cap", "a then *x2000", [] { return Rule("RaceInclude", std::string{ "a" }.append(Times("*", 2000))); }, kTooDeep, nullptr },
 			// Quadratic in the old shape reader; linear now, and still an automaton.
 			{ "linear reader", "[ab]x6 ax4000", [] { return Rule("RaceInclude", Times("[ab]", 6) + Times("a", 4000)); }, "",
 				[] {

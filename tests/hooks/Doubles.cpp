@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Tarsivel.h"
+#include "support/HostCounter.h"
 
 namespace
 {
@@ -15,16 +16,21 @@ namespace
 	test::ImpactAction Action;
 }
 
-extern "C" __attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceCounter(long long* count)
+extern "C" TARSIVEL_HOST_EXPORT int TarsivelWin32_QueryPerformanceCounter(long long* count)
 {
 	*count = Counter.load();
 	return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
+extern "C" TARSIVEL_HOST_EXPORT int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
 {
 	*frequency = 1000;
 	return 1;
+}
+
+namespace
+{
+	const bool CounterServed = support::ServeCounter(&TarsivelWin32_QueryPerformanceCounter, &TarsivelWin32_QueryPerformanceFrequency);
 }
 
 namespace test

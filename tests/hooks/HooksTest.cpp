@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -252,31 +253,42 @@ namespace
 		EXPECT_EQ(AllSites(game), before);
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal,
-		::testing::Values(
-			RefusalCase{ "damage_se", kSE, Site::kDamage,
+	// The cases of the runtimes this program's game can be (on Windows, one).
+	std::vector<RefusalCase> RefusalCases()
+	{
+		const RefusalCase all[] = {
+			{ "damage_se", kSE, Site::kDamage,
 				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0." },
-			RefusalCase{ "impact_data_se", kSE, Site::kImpactData,
+			{ "impact_data_se", kSE, Site::kImpactData,
 				"The impact-data site (id 36682 + 852) does not hold the expected bytes on runtime 1.5.97.0." },
-			RefusalCase{ "projectile_se", kSE, Site::kProjectileImpact,
+			{ "projectile_se", kSE, Site::kProjectileImpact,
 				"The projectile-impact site (id 43013 + 995) does not hold the expected bytes on runtime 1.5.97.0." },
-			RefusalCase{ "hit_data_se", kSE, Site::kHitData,
+			{ "hit_data_se", kSE, Site::kHitData,
 				"The hit-data site (id 36016 + 2342) does not hold the expected bytes on runtime 1.5.97.0." },
-			RefusalCase{ "damage_ae", kAE, Site::kDamage,
+			{ "damage_ae", kAE, Site::kDamage,
 				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0." },
-			RefusalCase{ "impact_data_ae", kAE, Site::kImpactData,
+			{ "impact_data_ae", kAE, Site::kImpactData,
 				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.6.1170.0." },
-			RefusalCase{ "projectile_ae", kAE, Site::kProjectileImpact,
+			{ "projectile_ae", kAE, Site::kProjectileImpact,
 				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.6.1170.0." },
-			RefusalCase{ "hit_data_ae", kAE, Site::kHitData,
+			{ "hit_data_ae", kAE, Site::kHitData,
 				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.6.1170.0." },
 			// 1.7.x: the AE offsets are tried, and the byte check refuses where they no longer hold.
-			RefusalCase{ "damage_1799", k1799, Site::kDamage,
+			{ "damage_1799", k1799, Site::kDamage,
 				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0." },
-			RefusalCase{ "hit_data_1799", k1799, Site::kHitData,
+			{ "hit_data_1799", k1799, Site::kHitData,
 				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0." },
-			RefusalCase{ "projectile_17104", k17104, Site::kProjectileImpact,
-				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0." }),
+			{ "projectile_17104", k17104, Site::kProjectileImpact,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0." },
+		};
+		std::vector<RefusalCase> cases;
+		for (const auto& c : all)
+			if (std::find(support::kRuntimes.begin(), support::kRuntimes.end(), c.version) != support::kRuntimes.end())
+				cases.push_back(c);
+		return cases;
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal, ::testing::ValuesIn(RefusalCases()),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
 	// An archer, a deer and a bow, in a game whose four sites are patched.
@@ -286,8 +298,9 @@ namespace
 		void SetUp() override
 		{
 			PatchedGame::SetUp();
-			_game = &Boot(Options(kAE));
-			ASSERT_TRUE(Hooks::Install(kAE));
+			// 1.6.1170 on Linux; on Windows this program's one runtime.
+			_game = &Boot(Options(support::kDefaultRuntime));
+			ASSERT_TRUE(Hooks::Install(support::kDefaultRuntime));
 			archer = PlaceActor("Archer");
 			deer = PlaceActor("Deer", { 0.0F, 1000.0F, 0.0F });
 			gameImpact = sim::MakeImpact("GameImpact");

@@ -12,16 +12,17 @@
 #include "sim/World.h"
 #include "support/Child.h"
 #include "support/GameTest.h"
+#include "support/HostCounter.h"
 
 // The host's counter, which the kit finds among the program's symbols: the game's clock.
 extern "C"
 {
-	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceCounter(long long* count)
+	TARSIVEL_HOST_EXPORT int TarsivelWin32_QueryPerformanceCounter(long long* count)
 	{
 		*count = sim::Game::Booted() ? sim::Game::Get().Clock() : 0;
 		return 1;
 	}
-	__attribute__((visibility("default"))) int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
+	TARSIVEL_HOST_EXPORT int TarsivelWin32_QueryPerformanceFrequency(long long* frequency)
 	{
 		*frequency = sim::Game::Booted() ? sim::Game::Get().ClockFrequency() : 1;
 		return 1;
@@ -30,6 +31,8 @@ extern "C"
 
 namespace
 {
+	const bool CounterServed = support::ServeCounter(&TarsivelWin32_QueryPerformanceCounter, &TarsivelWin32_QueryPerformanceFrequency);
+
 	struct ArrowCase
 	{
 		const char* node;

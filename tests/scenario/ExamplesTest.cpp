@@ -286,6 +286,61 @@ namespace
 		EXPECT_TRUE(corpse["console"].empty());
 	}
 
+	// data/Tarsivel.ini: neck x2 (Location40), hands and feet x0.5 (Location80, Location100),
+	// arms x0.75 (Location70), legs x0.75 (Location90); every arrow does 10 damage.
+	TEST(ShippedExamples, VolleysHitsThatLandElsewhereAndWaitsShowTheQueueAtWork)
+	{
+		const auto report = Played("scenarios/volleys-and-waits.json");
+		struct Row
+		{
+			const char* shot;
+			double multiplier;  // queued by its impact
+			double damage;      // what its hit did
+			Json took;          // the shot whose entry its hit took
+			Json takenBy;       // the shot whose hit took its entry
+			Json expiredAt;     // the shot whose hit purged its entry
+			std::vector<std::size_t> expired;
+			double strikeTime;
+			double hitTime;
+			Json volley;
+		};
+		const Row rows[] = {
+			// Three arrows at one point: the archer's two hits take its entries oldest first, the
+			// hunter's only its own.
+			{ "neck, at the mark", 2.0, 20.0, 1, 1, nullptr, {}, 0.0, 0.0, 1 },
+			{ "hand, at the same mark", 0.5, 5.0, 2, 2, nullptr, {}, 0.0, 0.0, 1 },
+			{ "the hunter's arm, at the same mark", 0.75, 7.5, 3, 3, nullptr, {}, 0.0, 0.0, 1 },
+			// A second later; its hit lands elsewhere and takes nothing.
+			{ "hit lands elsewhere", 0.75, 10.0, nullptr, nullptr, 6, {}, 1.0, 1.0, nullptr },
+			// 0.05 s on: shot 4's entry is not due yet. 2 s on: it is purged.
+			{ "a twentieth of a second later", 0.5, 5.0, 5, 5, nullptr, {}, 1.05, 1.05, nullptr },
+			{ "two seconds later", 0.75, 7.5, 6, 6, nullptr, { 4 }, 3.05, 3.05, nullptr },
+			// A second later, and 0.25 s between the strikes: the slow hit takes the quick arrow's
+			// x0.5 and purges its own expired entry; the quick arrow's hit takes nothing.
+			{ "slow hit", 2.0, 5.0, 8, nullptr, 7, { 7 }, 4.05, 4.3, 2 },
+			{ "quick arrow", 0.5, 10.0, nullptr, 7, nullptr, {}, 4.3, 4.3, 2 },
+		};
+		for (const auto& row : rows) {
+			SCOPED_TRACE(row.shot);
+			const auto& shot = ShotNamed(report, row.shot);
+			ASSERT_TRUE(shot.contains("pending"));
+			EXPECT_EQ(shot["pending"]["queued"], true);
+			EXPECT_NEAR(shot["pending"]["multiplier"].get<double>(), row.multiplier, 1e-6);
+			EXPECT_NEAR(shot["damage"]["after"].get<double>(), row.damage, 1e-6);
+			EXPECT_EQ(shot["hitTook"].is_null() ? Json() : shot["hitTook"]["shot"], row.took);
+			EXPECT_EQ(shot["pending"]["takenBy"], row.takenBy);
+			EXPECT_EQ(shot["pending"]["expiredAt"], row.expiredAt);
+			std::vector<std::size_t> expired;
+			for (const auto& entry : shot["expired"])
+				expired.push_back(entry["shot"].get<std::size_t>());
+			EXPECT_EQ(expired, row.expired);
+			EXPECT_NEAR(shot["strikeTime"].get<double>(), row.strikeTime, 1e-4);
+			EXPECT_NEAR(shot["hitTime"].get<double>(), row.hitTime, 1e-4);
+			EXPECT_EQ(shot["volley"], row.volley);
+		}
+		EXPECT_TRUE(report["leftPending"].empty());
+	}
+
 	// The default scenario, which the README runs.
 	TEST(ShippedExamples, TheDefaultTour)
 	{

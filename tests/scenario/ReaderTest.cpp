@@ -1,6 +1,7 @@
 // Reading scenario files: what a valid file gives, and every mistake named with its line.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,19 @@ namespace
 		const char* message;  // a part of the message
 	};
 
+	void ExpectMistakes(std::span<const MistakeCase> cases)
+	{
+		for (const auto& c : cases) {
+			const auto errors = Errors(c.text);
+			ASSERT_FALSE(errors.empty()) << c.what;
+			bool found = false;
+			for (const auto& e : errors)
+				found = found || (e.line == c.line && e.message.find(c.message) != std::string::npos);
+			EXPECT_TRUE(found) << c.what << ": expected line " << c.line << " with \"" << c.message << "\", got\n"
+							   << Describe(errors);
+		}
+	}
+
 	TEST(ScenarioReader, EachKindOfMistakeIsNamedWithItsLine)
 	{
 		const MistakeCase cases[] = {
@@ -118,15 +132,7 @@ namespace
 				World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 0, -1e39] }\n"), 9,
 				"shots[0].point: the number -1e+39 is too large" },
 		};
-		for (const auto& c : cases) {
-			const auto errors = Errors(c.text);
-			ASSERT_FALSE(errors.empty()) << c.what;
-			bool found = false;
-			for (const auto& e : errors)
-				found = found || (e.line == c.line && e.message.find(c.message) != std::string::npos);
-			EXPECT_TRUE(found) << c.what << ": expected line " << c.line << " with \"" << c.message << "\", got\n"
-							   << Describe(errors);
-		}
+		ExpectMistakes(cases);
 	}
 
 	TEST(ScenarioReader, EveryMistakeOfAFileIsListedInLineOrderAndNothingIsReturned)
@@ -223,5 +229,123 @@ namespace
 		};
 		EXPECT_TRUE(has(4, "actors.a.b[1].race: expected a text")) << Describe(errors);
 		EXPECT_TRUE(has(5, "actors.c: given twice")) << Describe(errors);
+	}
+}
+
+namespace
+{
+	// The steps a list of shots becomes, as "strike 0, hit 0, hud, wait 1, ...".
+	std::string StepsOf(const scenario::Scenario& s)
+	{
+		std::string text;
+		for (const auto& step : s.steps) {
+			text += text.empty() ? "" : ", ";
+			switch (step.kind) {
+			case scenario::Step::Kind::kStrike: text += "strike " + std::to_string(step.shot); break;
+			case scenario::Step::Kind::kHit: text += "hit " + std::to_string(step.shot); break;
+			case scenario::Step::Kind::kShowHud: text += "hud"; break;
+			case scenario::Step::Kind::kWait: text += "wait " + std::to_string(static_cast<int>(step.seconds * 1000.0F)) + "ms"; break;
+			}
+		}
+		return text;
+	}
+
+	const std::string kArrow = "{ \"shooter\": \"player\", \"target\": \"bandit\", \"node\": \"NPC Head [Head]\" }";
+
+	struct StepsCase
+	{
+		const char* what;
+		std::string shots;
+		const char* steps;
+		std::vector<std::size_t> volleys;  // each arrow's
+		bool timed;
+	};
+
+	// Volleys strike every arrow before the first hit; a wait stands instead of the second
+	// between two entries, or between two strikes of a volley.
+	TEST(ScenarioReader, VolleysAndWaitsBecomeTheGamesStepsInOrder)
+	{
+		const StepsCase cases[] = {
+			{ "two shots alone, a second apart", "    " + kArrow + ",\n    " + kArrow + "\n",
+				"strike 0, hit 0, hud, wait 1000ms, strike 1, hit 1, hud", { 0, 0 }, false },
+			{ "a wait instead of the second", "    " + kArrow + ",\n    { \"wait\": 0.25 },\n    " + kArrow + "\n",
+				"strike 0, hit 0, hud, wait 250ms, strike 1, hit 1, hud", { 0, 0 }, true },
+			{ "a volley: every strike, then the hits in order", "    { \"volley\": [ " + kArrow + ", " + kArrow + " ] }\n",
+				"strike 0, strike 1, hit 0, hit 1, hud", { 1, 1 }, true },
+			{ "a wait inside a volley falls between its strikes",
+				"    { \"volley\": [ " + kArrow + ", { \"wait\": 0.5 }, " + kArrow + " ] }\n",
+				"strike 0, wait 500ms, strike 1, hit 0, hit 1, hud", { 1, 1 }, true },
+			{ "a shot, then two volleys, numbered",
+				"    " + kArrow + ",\n    { \"volley\": [ " + kArrow + " ] },\n    { \"volley\": [ " + kArrow + " ] }\n",
+				"strike 0, hit 0, hud, wait 1000ms, strike 1, hit 1, hud, wait 1000ms, strike 2, hit 2, hud", { 0, 1, 2 }, true },
+			{ "waits first, last and twice in a row",
+				"    { \"wait\": 2 },\n    " + kArrow + ",\n    { \"wait\": 1 },\n    { \"wait\": 0.5 }\n",
+				"wait 2000ms, strike 0, hit 0, hud, wait 1000ms, wait 500ms", { 0 }, true },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.what);
+			const auto read = scenario::ParseScenario(World(kBandit, c.shots), "/s/t.json");
+			ASSERT_TRUE(read.scenario) << Describe(read.errors);
+			EXPECT_EQ(StepsOf(*read.scenario), c.steps);
+			std::vector<std::size_t> volleys;
+			for (const auto& shot : read.scenario->shots)
+				volleys.push_back(shot.volley);
+			EXPECT_EQ(volleys, c.volleys);
+			EXPECT_EQ(read.scenario->timed, c.timed);
+		}
+	}
+
+	TEST(ScenarioReader, AHitPointIsKeptApartFromTheImpactPoint)
+	{
+		const auto read = scenario::ParseScenario(
+			World(kBandit, "    { \"target\": \"bandit\", \"node\": \"NPC Head [Head]\", \"hitPoint\": [1, 2, 3] }\n"), "/s/t.json");
+		ASSERT_TRUE(read.scenario) << Describe(read.errors);
+		const auto& shot = read.scenario->shots.at(0);
+		EXPECT_FALSE(shot.point);  // the impact stays at the node
+		ASSERT_TRUE(shot.hitPoint);
+		EXPECT_EQ(*shot.hitPoint, (scenario::Vec3{ 1.0F, 2.0F, 3.0F }));
+	}
+
+	// The shots open on line 9 of the fixture.
+	TEST(ScenarioReader, MistakesInVolleysHitPointsAndWaitsAreNamedWithTheirLines)
+	{
+		const auto inVolley = [](const std::string& entries) { return "    { \"volley\": [\n" + entries + "    ] }\n"; };
+		const MistakeCase cases[] = {
+			{ "a negative wait", World(kBandit, "    " + kArrow + ",\n    { \"wait\": -1 }\n"), 10,
+				"shots[1].wait: a wait lasts from 0 to 86400 seconds" },
+			{ "a wait beyond a day", World(kBandit, "    { \"wait\": 86401 },\n    " + kArrow + "\n"), 9,
+				"shots[0].wait: a wait lasts from 0 to 86400 seconds" },
+			{ "a wait in words", World(kBandit, "    { \"wait\": \"soon\" },\n    " + kArrow + "\n"), 9,
+				"shots[0].wait: expected a number, found the text \"soon\"" },
+			{ "a shot written into a wait",
+				World(kBandit, "    { \"wait\": 1,\n      \"target\": \"bandit\" },\n    " + kArrow + "\n"), 10,
+				"shots[0].target: a wait holds nothing but \"wait\"; give a shot its own entry" },
+			{ "only waits", World(kBandit, "    { \"wait\": 1 }\n"), 8, "shots: no arrow among the shots: nothing to play" },
+			{ "a volley that is not a list", World(kBandit, "    { \"volley\": " + kArrow + " }\n"), 9,
+				"shots[0].volley: expected a list [ ... ], found an object" },
+			{ "an empty volley", World(kBandit, "    " + kArrow + ",\n    { \"volley\": [] }\n"), 10,
+				"shots[1].volley: no arrow in the volley: nothing strikes" },
+			{ "a volley of waits", World(kBandit, inVolley("      { \"wait\": 1 }\n")), 9,
+				"shots[0].volley: no arrow in the volley: nothing strikes" },
+			{ "a volley in a volley", World(kBandit, inVolley("      " + kArrow + ",\n      { \"volley\": [] }\n")), 11,
+				"shots[0].volley[1]: a volley cannot hold another volley; list its arrows here" },
+			{ "a bad wait in a volley", World(kBandit, inVolley("      " + kArrow + ",\n      { \"wait\": -2 }\n")), 11,
+				"shots[0].volley[1].wait: a wait lasts from 0 to 86400 seconds" },
+			{ "an arrow of a volley with a bad node",
+				World(kBandit, inVolley("      { \"target\": \"bandit\", \"node\": \"NPC Head\" }\n")), 10,
+				"shots[0].volley[0].node: \"bandit\" has no node \"NPC Head\"" },
+			{ "a shot written into a volley",
+				World(kBandit, "    { \"volley\": [ " + kArrow + " ],\n      \"name\": \"pair\" }\n"), 10,
+				"shots[0].name: a volley holds nothing but \"volley\"" },
+			{ "a hit point of two numbers",
+				World(kBandit, "    " + kArrow + ",\n    { \"target\": \"bandit\", \"point\": [0, 0, 0], \"hitPoint\": [1, 2] }\n"),
+				10, "shots[1].hitPoint: expected three numbers [x, y, z]" },
+			{ "a hit point in a volley, in words",
+				World(kBandit, inVolley("      { \"target\": \"bandit\", \"node\": \"NPC Head [Head]\", \"hitPoint\": \"there\" }\n")),
+				10, "shots[0].volley[0].hitPoint: expected three numbers [x, y, z], found the text \"there\"" },
+			{ "a hit point is not where the arrow strikes",
+				World(kBandit, "    { \"target\": \"bandit\", \"hitPoint\": [1, 2, 3] }\n"), 9, "missing \"node\" or \"point\"" },
+		};
+		ExpectMistakes(cases);
 	}
 }

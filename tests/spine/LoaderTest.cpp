@@ -71,7 +71,10 @@ namespace
 		EXPECT_NE(bad.err.find("unknown option: --frobnicate"), std::string::npos) << bad.err;
 		const auto missing = support::RunSim(sandbox, { "--plugin", "/nonexistent/Tarsivel.so" });
 		EXPECT_EQ(missing.exitCode, 3);
-		EXPECT_NE(missing.err.find("cannot load /nonexistent/Tarsivel.so"), std::string::npos) << missing.err;
+		// Made absolute first: on Windows on its drive, "Z:\\nonexistent\\Tarsivel.so".
+		EXPECT_NE(missing.err.find("cannot load "), std::string::npos) << missing.err;
+		EXPECT_NE(missing.err.find("nonexistent"), std::string::npos) << missing.err;
+		EXPECT_NE(missing.err.find("Tarsivel.so"), std::string::npos) << missing.err;
 	}
 
 	TEST(LoaderProgram, TheIniIsInstalledWhereThePluginReadsIt)
@@ -84,6 +87,7 @@ namespace
 		EXPECT_EQ(support::ReadFile(sandbox.GameDir() / "Data" / "SKSE" / "Plugins" / "Tarsivel.ini"), *sandbox.ini);
 	}
 
+#ifndef _WIN32  // the ELF symbols; on Windows CheckDll.cmake reads the PE exports
 	TEST(PluginLibrary, ExportsExactlyTheEntryPointsAndTheVersionRecord)
 	{
 		support::Sandbox sandbox;
@@ -102,6 +106,7 @@ namespace
 			{ "SKSEPlugin_Version", "R" } };
 		EXPECT_EQ(symbols, expected) << result.out;
 	}
+#endif
 
 	TEST(PluginLibrary, TheVersionRecordClaimsEveryRuntime)
 	{
@@ -129,7 +134,7 @@ namespace
 
 	std::filesystem::path Fixture(const char* name)
 	{
-		return std::filesystem::path{ TARSIVEL_FIXTURE_DIR } / (std::string{ name } + ".so");
+		return std::filesystem::path{ TARSIVEL_FIXTURE_DIR } / (std::string{ name } + support::kLibrarySuffix);
 	}
 
 	struct LoaderCase
@@ -152,7 +157,7 @@ namespace
 			{ "good", "1.7.104.0", nullptr },
 			// The 1.5.97 loader never reads the record, and needs the query.
 			{ "no-record", "1.5.97.0", nullptr },
-			{ "no-query", "1.5.97.0", "no-query.so does not appear to be an SKSE plugin" },
+			{ "no-query", "1.5.97.0", "does not appear to be an SKSE plugin" },
 			{ "no-query", "1.6.1170.0", nullptr },
 			{ "no-record", "1.6.353.0", "no version data" },
 			{ "no-record", "1.7.99.0", "no version data" },
@@ -200,7 +205,8 @@ namespace
 				EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.Describe();
 			} else {
 				EXPECT_EQ(result.exitCode, 0) << result.Describe();
-				EXPECT_NE(result.out.find(std::string{ "[host] " } + c.fixture + ".so: " + c.refusal + "\n"), std::string::npos)
+				EXPECT_NE(result.out.find(std::string{ "[host] " } + c.fixture + support::kLibrarySuffix + ": " + c.refusal + "\n"),
+					std::string::npos)
 					<< result.Describe();
 				EXPECT_EQ(result.out.find("[fixture] constructor"), std::string::npos) << "no code of it ran\n" << result.Describe();
 			}
@@ -223,6 +229,7 @@ namespace
 		EXPECT_EQ(host::EraOf({ 1, 7, 99, 0 }), host::LoaderEra::kVersionDataV5);
 	}
 
+#ifndef _WIN32  // ELF offsets; the PE reader has its own test in tests/windows
 	// A file that is no library, or one whose symbol table points outside it, is read without a
 	// crash: either not a library, or no record.
 	TEST(Loader, TheRecordReaderTrustsNothingInTheFile)
@@ -251,8 +258,10 @@ namespace
 		EXPECT_TRUE(read.readable);
 		EXPECT_FALSE(read.data);
 	}
+#endif
 }
 
+#ifndef _WIN32  // in-process in a forked child
 namespace
 {
 	TEST(LoaderServices, ThePerformanceCounterIsTheGamesClock)
@@ -274,9 +283,11 @@ namespace
 		EXPECT_EQ(result.exitCode, 0) << result.Describe();
 	}
 }
+#endif
 
 namespace
 {
+#ifndef _WIN32  // boots every runtime in this process; a Windows game is one runtime
 	// The game's own file for each runtime, read back by the command as a mod user would.
 	TEST(AddressDataCommand, PrintsTheHeaderAndEachIdsOffsetOrAbsent)
 	{
@@ -308,6 +319,7 @@ namespace
 									  lastOffset, lastId + 1));
 		}
 	}
+#endif
 
 	TEST(AddressDataCommand, ExplainsWhatItCannotRead)
 	{

@@ -102,6 +102,7 @@ namespace
 		}
 	}
 
+#ifndef _WIN32  // in-process calls in a forked child
 	// A host may call the load with no query before it: the load alone refuses an old runtime.
 	TEST(PluginLoad, TheLoadAloneRefusesWhatTheQueryRefuses)
 	{
@@ -130,6 +131,7 @@ namespace
 			EXPECT_EQ(Messages(result), expected) << result.Describe();
 		}
 	}
+#endif
 
 	TEST(PluginLoad, TheLogStartsAfreshAtLoadAndFirstSaysLoaded)
 	{
@@ -256,7 +258,7 @@ namespace
 			const auto result = support::RunSim(sandbox, args);
 			ASSERT_EQ(result.exitCode, 1) << result.Describe();
 			ASSERT_EQ(result.boxes.size(), 1u) << result.Describe();
-			EXPECT_EQ(result.boxes[0].caption, "Tarsivel.so");
+			EXPECT_EQ(result.boxes[0].caption, support::kPluginFile);
 			const auto& text = result.boxes[0].text;
 			EXPECT_TRUE(text.starts_with("REL/IDDatabase.cpp(")) << text;
 			EXPECT_TRUE(Contains(text, "): " + c.message)) << text;
@@ -268,6 +270,7 @@ namespace
 		}
 	}
 
+#ifndef _WIN32  // in-process calls in a forked child
 	TEST(PluginQuery, TheQueryFillsTheWholeInformationRecord)
 	{
 		support::Sandbox sandbox;
@@ -331,6 +334,7 @@ namespace
 		EXPECT_TRUE(result.boxes.empty()) << result.Describe();
 		EXPECT_EQ(Messages(result), (std::vector<std::string>{ "SKSEPlugin_Load: the host failed" })) << result.Describe();
 	}
+#endif
 
 	TEST(PluginLog, EveryLineIsPathLineLevelMessageAndNeverDebug)
 	{
@@ -366,7 +370,7 @@ namespace
 		const auto result = support::RunSim(sandbox);
 		EXPECT_TRUE(support::IsFatalReport(result, "main.cpp", "Failed to find standard logging directory"));
 		ASSERT_EQ(result.boxes.size(), 1u);
-		EXPECT_EQ(result.boxes[0].caption, "Tarsivel.so");
+		EXPECT_EQ(result.boxes[0].caption, support::kPluginFile);
 		EXPECT_FALSE(result.log.has_value());
 		EXPECT_FALSE(std::filesystem::exists(sandbox.Documents()));
 		EXPECT_TRUE(Contains(result.out, "failed to get known folder path")) << result.Describe();

@@ -1,7 +1,5 @@
-// dlopen of a plug-in library, and the version-record rules of the newer loaders.
+// The eras of the loader and the version-record rules of the newer loaders.
 #include "host/Plugin.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <system_error>
@@ -41,21 +39,6 @@ namespace host
 			return REL::GameVersion{ 2, 3, 1, 0 }.Pack();
 		}
 		return 0;
-	}
-
-	LoadedPlugin OpenPlugin(const std::filesystem::path& path, bool needsQuery)
-	{
-		void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-		if (!library) {
-			const char* reason = ::dlerror();
-			return { std::nullopt, fmt::format("cannot load {}: {}", path.string(), reason ? reason : "unknown error") };
-		}
-		Plugin plugin{ library, nullptr, reinterpret_cast<SKSE::LoadFunction>(::dlsym(library, SKSE::kLoadFunctionName)) };
-		if (needsQuery)
-			plugin.query = reinterpret_cast<SKSE::QueryFunction>(::dlsym(library, SKSE::kQueryFunctionName));
-		if (!plugin.load || (needsQuery && !plugin.query))
-			return { std::nullopt, fmt::format("{} does not appear to be an SKSE plugin", path.filename().string()) };
-		return { plugin, {} };
 	}
 
 	std::string CheckVersionData(const Data& data, LoaderEra era, const HostFacts& facts)

@@ -2,15 +2,13 @@
 // script extender loads it, messages.
 #include "host/Run.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include "host/Game.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
+#include "host/System.h"
 #include "sim/AddressData.h"
 
 namespace host
@@ -30,12 +28,10 @@ namespace host
 				}
 				return fs::absolute(*options.gameDir);
 			}
-			auto pattern = (fs::temp_directory_path(error) / "tarsivel-sim-XXXXXX").string();
-			if (!::mkdtemp(pattern.data())) {
+			auto folder = MakeTempFolder("tarsivel-sim");
+			if (!folder)
 				err << "tarsivel-sim: cannot create a temporary game folder\n";
-				return std::nullopt;
-			}
-			return fs::path{ pattern };
+			return folder;
 		}
 
 		// Copies `file` to <gameDir>/Data/SKSE/Plugins/<name>.
@@ -151,8 +147,10 @@ namespace host
 	int Run(const Options& options, const fs::path& program, std::ostream& out, std::ostream& err, const RunHooks& hooks)
 	{
 		// Before anything asks for the Documents folder.
-		if (options.documents)
-			::setenv("XDG_DOCUMENTS_DIR", fs::absolute(*options.documents).c_str(), 1);
+		if (options.documents && !PointDocumentsAt(*options.documents)) {
+			err << "tarsivel-sim: cannot point Documents at " << options.documents->string() << '\n';
+			return kExitSetup;
+		}
 
 		const auto gameDir = MakeGameDir(options, err);
 		if (!gameDir)
@@ -181,7 +179,12 @@ namespace host
 		if (hooks.booted && !hooks.booted())
 			return kExitSetup;
 
-		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / "Tarsivel.so");
+#ifdef _WIN32
+		constexpr const char* kPluginFile = "Tarsivel.dll";
+#else
+		constexpr const char* kPluginFile = "Tarsivel.so";
+#endif
+		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / kPluginFile);
 		std::error_code error;
 		fs::current_path(*gameDir, error);
 		if (error) {

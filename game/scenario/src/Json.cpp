@@ -20,9 +20,12 @@ namespace scenario
 		// Null for "none", so that scripts test one thing.
 		Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
 
+		// A shot's number, or null for none.
+		Json ShotOrNull(std::size_t number) { return number ? Json(number) : Json(); }
+
 		Json EntryJson(const PendingEntry& entry)
 		{
-			return { { "shot", entry.shot ? Json(entry.shot) : Json() }, { "multiplier", Real(entry.multiplier) } };
+			return { { "shot", ShotOrNull(entry.shot) }, { "multiplier", Real(entry.multiplier) } };
 		}
 
 		Json EntriesJson(const std::vector<PendingEntry>& entries)
@@ -39,7 +42,8 @@ namespace scenario
 			Json pending;
 			if (r.pending == Pending::kQueued)
 				pending = { { "queued", true }, { "multiplier", Real(r.pendingMultiplier) }, { "place", r.pendingPlace },
-					{ "dropped", EntriesJson(r.dropped) } };
+					{ "dropped", EntriesJson(r.dropped) }, { "takenBy", ShotOrNull(r.takenBy) },
+					{ "expiredAt", ShotOrNull(r.expiredAt) }, { "droppedBy", ShotOrNull(r.droppedBy) } };
 			else if (r.pending == Pending::kNoShooter)
 				pending = { { "queued", false }, { "multiplier", Real(r.pendingMultiplier) }, { "reason", "no shooter actor" } };
 			shot["pending"] = pending;

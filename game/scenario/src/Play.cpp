@@ -329,6 +329,7 @@ namespace scenario
 				_strikes[index] = _game.StrikeWith(arrow);
 
 				ReadDebugOutput(_queue, r);
+				MarkEnds(r);
 				if (!r.handled)
 					r.ignored = WhyIgnored(shot, target, _world);
 				if (_feedback)
@@ -360,6 +361,7 @@ namespace scenario
 				const auto result = _game.ProcessHit(_strikes[index]);
 
 				ReadDebugOutput(_queue, r);
+				MarkEnds(r);
 				r.damageBefore = shot.damage;
 				r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
 				r.healthAfter = sim::Health(target);
@@ -368,6 +370,26 @@ namespace scenario
 				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";
 				if (_feedback)
 					Collect(mark, _world, r);
+			}
+
+			// The report of the shot that queued `entry`; null for one queued before the first shot.
+			ShotReport* Owner(const PendingEntry& entry)
+			{
+				return entry.shot == 0 || entry.shot > _reports.size() ? nullptr : &_reports[entry.shot - 1];
+			}
+
+			// Tells each entry's own shot what the step of `r` did with it.
+			void MarkEnds(const ShotReport& r)
+			{
+				if (r.hitTook)
+					if (auto* owner = Owner(r.took))
+						owner->takenBy = r.number;
+				for (const auto& entry : r.expired)
+					if (auto* owner = Owner(entry))
+						owner->expiredAt = r.number;
+				for (const auto& entry : r.dropped)
+					if (auto* owner = Owner(entry))
+						owner->droppedBy = r.number;
 			}
 
 			const Scenario& _scenario;

@@ -105,10 +105,24 @@ namespace scenario::detail
 		bool IsWait(const Json& value) { return value.is_object() && value.contains("wait"); }
 		bool IsVolley(const Json& value) { return value.is_object() && value.contains("volley"); }
 
+		// "wait" and "volley" make an entry what it is, so a shot's keys beside them are a shot
+		// written into the wrong entry, not a misspelling: say so rather than list one key.
+		bool Alone(Reader& reader, const Json& value, const std::string& path, std::string_view key, std::string_view what)
+		{
+			bool alone = true;
+			for (const auto& [name, member] : value.items())
+				if (name != key) {
+					reader.Error(Member(path, name), std::string(what) + " holds nothing but \"" + std::string(key) +
+						"\"; give a shot its own entry");
+					alone = false;
+				}
+			return alone;
+		}
+
 		// The seconds of a wait; none when it is a mistake (reported).
 		std::optional<float> ReadWait(Reader& reader, const Json& value, const std::string& path)
 		{
-			if (!reader.Object(value, path, { "wait" }))
+			if (!Alone(reader, value, path, "wait", "a wait"))
 				return std::nullopt;
 			float seconds = 0.0F;
 			if (!reader.Get(value, path, "wait", seconds))
@@ -146,7 +160,7 @@ namespace scenario::detail
 			// their hits processed, in the same order.
 			void Volley(const Json& value, const std::string& path)
 			{
-				if (!_reader.Object(value, path, { "volley" }))
+				if (!Alone(_reader, value, path, "volley", "a volley"))
 					return;
 				const auto listPath = Member(path, "volley");
 				const auto& list = value.at("volley");

@@ -2,14 +2,12 @@
 // the plug-in, the scenario's world built after boot and its shots played once it has loaded.
 #include "Session.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "host/Options.h"
 #include "host/Run.h"
+#include "host/System.h"
 #include "scenario/Check.h"
 #include "scenario/Commands.h"
 #include "scenario/Play.h"
@@ -52,7 +50,7 @@ namespace scenario::detail
 				if (!_returnTo.empty())
 					fs::current_path(_returnTo, error);
 				if (!_made.empty())
-					fs::remove_all(_made, error);
+					host::RemoveTempFolder(_made);
 			}
 
 			bool Prepare(host::Options& options, std::ostream& err)
@@ -60,12 +58,12 @@ namespace scenario::detail
 				std::error_code error;
 				_returnTo = fs::current_path(error);
 				if (!options.gameDir) {
-					auto pattern = (fs::temp_directory_path(error) / "tarsivel-run-XXXXXX").string();
-					if (!::mkdtemp(pattern.data())) {
+					const auto made = host::MakeTempFolder("tarsivel-run");
+					if (!made) {
 						err << "tarsivel-sim: cannot create a temporary game folder\n";
 						return false;
 					}
-					_made = pattern;
+					_made = *made;
 					options.gameDir = _made;
 				}
 				options.gameDir = fs::absolute(*options.gameDir);
@@ -137,7 +135,7 @@ namespace scenario::detail
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it
 			// shares with this process and never seeds itself.
-			std::srand(seed);
+			host::SeedPluginRandom(seed);
 			auto report = PlayShots(scenario, world, feedback);
 			report.ini = iniName;
 			report.seed = seed;

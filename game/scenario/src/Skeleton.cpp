@@ -25,8 +25,11 @@ namespace scenario
 		std::vector<SkeletonNode> Build()
 		{
 			const bool own = !sim::Game::Booted();
-			if (own)
-				sim::Game::Boot();
+			if (own) {
+				sim::GameOptions options;
+				options.version = sim::FixedRuntime().value_or(options.version);  // any runtime has the same humanoid
+				sim::Game::Boot(options);
+			}
 			std::vector<SkeletonNode> nodes;
 			Walk(sim::BuildHumanoid({ 0.0F, 0.0F, 0.0F })->AsObject(), {}, 0, nodes);
 			if (own)

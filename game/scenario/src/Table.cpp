@@ -98,6 +98,19 @@ namespace scenario
 				arrow, damage);
 		}
 
+		// What became of a shot's own entry, when its own hit's lines do not say it.
+		std::string EndText(const ShotReport& r)
+		{
+			if (r.takenBy != 0)
+				return r.takenBy == r.number ? std::string{} : fmt::format("; the hit of shot {} took it", r.takenBy);
+			if (r.expiredAt != 0)
+				return r.expiredAt == r.number ? std::string{}
+				                               : fmt::format("; no hit took it, and it expired at the hit of shot {}", r.expiredAt);
+			if (r.droppedBy != 0)
+				return fmt::format("; no hit took it, and the full queue dropped it at the impact of shot {}", r.droppedBy);
+			return "; no hit took it: still queued at the end";
+		}
+
 		// The hand-over to the game's hit: what was queued, what the hit took, what expired.
 		void PendingLines(std::ostream& out, const ShotReport& r)
 		{
@@ -106,6 +119,7 @@ namespace scenario
 					Number(r.pendingMultiplier), r.pendingPlace + 1);
 				for (const auto& entry : r.dropped)
 					text += "; the queue was full and dropped " + EntryText(entry, r.number);
+				text += EndText(r);
 				Line(out, "pending", text);
 			} else if (r.pending == Pending::kNoShooter) {
 				Line(out, "pending",

@@ -40,7 +40,7 @@ namespace sim
 
 		std::vector<AddressEntry> entries;
 		for (const auto& [id, offset] : state().addresses)
-			entries.push_back({ id, offset });
+			entries.push_back({ id, state().image.ModuleOffset(offset) });
 		const auto bytes = AddressBytes({ state().options.version, state().moduleName }, entries);
 		std::ofstream out{ path, std::ios::binary | std::ios::trunc };
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

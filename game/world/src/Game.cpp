@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "HeapBlocks.h"
 #include "Internal.h"
 
 namespace sim
@@ -98,10 +99,7 @@ namespace sim
 		g_current = this;
 		g_state = &s;
 		s.options = options;
-		s.moduleName = ResolveName(options);
-		if (!options.moduleName.empty())
-			::setenv("SKSE_RUNTIME", s.moduleName.c_str(), 1);
-		s.image.Map(s.moduleName, options.version);
+		s.moduleName = s.image.Map(ResolveName(options), !options.moduleName.empty(), options.version);
 
 		// One 16-byte jump slot per game function, and two the sites call.
 		std::size_t slot = 0;
@@ -144,7 +142,7 @@ namespace sim
 	{
 		// Blocks the plug-in left in the game's heap go with the game.
 		for (void* block : _state->heapBlocks)
-			std::free(block);
+			FreeHeapBlock(block);
 		_state->heapBlocks.clear();
 		if (g_state == _state.get())
 			g_state = nullptr;
@@ -186,7 +184,10 @@ namespace sim
 
 	std::vector<std::pair<std::uint64_t, std::uint64_t>> Game::AddressEntries() const
 	{
-		return { state().addresses.begin(), state().addresses.end() };
+		std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+		for (const auto& [id, offset] : state().addresses)
+			entries.emplace_back(id, state().image.ModuleOffset(offset));
+		return entries;
 	}
 
 	const REL::GameVersion& Game::Version() const noexcept { return state().options.version; }

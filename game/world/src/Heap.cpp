@@ -2,8 +2,12 @@
 // manager (a singleton the game hands out through a function).
 #include <cstdlib>
 #include <cstring>
+#ifdef _WIN32
+#	include <malloc.h>
+#endif
 
 #include "GameFunctions.h"
+#include "HeapBlocks.h"
 #include "Internal.h"
 
 namespace sim
@@ -28,14 +32,7 @@ namespace sim
 			return nullptr;
 		if (!size)
 			size = 1;
-		void* block = nullptr;
-		if (alignment > alignof(std::max_align_t)) {
-			block = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-			if (block)
-				std::memset(block, 0, size);
-		} else {
-			block = std::calloc(1, size);
-		}
+		void* block = AllocateHeapBlock(size, alignment);
 		if (block) {
 			std::lock_guard lock{ s.heapMutex };
 			s.heapBlocks.insert(block);
@@ -54,7 +51,35 @@ namespace sim
 			++s.heapErrors;
 			return;
 		}
-		std::free(pointer);
+		FreeHeapBlock(pointer);
+	}
+
+	void* AllocateHeapBlock(std::size_t size, std::size_t alignment) noexcept
+	{
+		void* block = nullptr;
+#ifdef _WIN32
+		block = ::_aligned_malloc(size, alignment > alignof(std::max_align_t) ? alignment : alignof(std::max_align_t));
+		if (block)
+			std::memset(block, 0, size);
+#else
+		if (alignment > alignof(std::max_align_t)) {
+			block = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+			if (block)
+				std::memset(block, 0, size);
+		} else {
+			block = std::calloc(1, size);
+		}
+#endif
+		return block;
+	}
+
+	void FreeHeapBlock(void* block) noexcept
+	{
+#ifdef _WIN32
+		::_aligned_free(block);
+#else
+		std::free(block);
+#endif
 	}
 
 	void Game::SetHeapRefuses(bool refuses) noexcept

@@ -1,6 +1,9 @@
 #pragma once
-// The module image: a memory file named like the game's executable, mapped as one stretch of
-// pages — the header (read only), the code (read and execute) and the data (read and write).
+// The module image: the header (read only), the code (read and execute) and the data (read and
+// write). On Linux it is a memory file named like the game's executable, mapped as one stretch
+// of pages; on Windows the executable is the game, and the code and data are a section of its
+// own (the header is the executable's). Offsets below are from the image's origin; the address
+// data counts from the module's base (ModuleOffset).
 
 #include <cstddef>
 #include <cstdint>
@@ -50,24 +53,32 @@ namespace sim
 		Image& operator=(const Image&) = delete;
 		~Image() { Unmap(); }
 
-		// Maps a fresh image, everything writable, the header filled in. Throws on failure.
-		void Map(const std::string& name, const REL::GameVersion& version);
+		// Maps a fresh image for the module `name`, everything writable, the header filled in, and
+		// returns the module's name. With `announce`, the name is told to the kit through
+		// SKSE_RUNTIME. On Windows the module is this executable, under its own name and version
+		// resource: another version throws. Throws on failure.
+		std::string Map(const std::string& name, bool announce, const REL::GameVersion& version);
 		// Header read only, code read and execute, data read and write.
 		void Seal();
 		void Unmap() noexcept;
 		// Writes over any protection; code pages are left read and execute.
 		void Write(std::uintptr_t address, std::span<const std::uint8_t> bytes);
 
-		[[nodiscard]] std::uintptr_t base() const noexcept { return _base; }
-		[[nodiscard]] std::size_t size() const noexcept { return ImageLayout::kSize; }
-		[[nodiscard]] std::uintptr_t at(std::size_t offset) const noexcept { return _base + offset; }
+		// The module holding the image, as the kit finds it.
+		[[nodiscard]] std::uintptr_t base() const noexcept { return _moduleBase; }
+		[[nodiscard]] std::size_t size() const noexcept { return _moduleSize; }
+		[[nodiscard]] std::uintptr_t at(std::size_t offset) const noexcept { return _origin + offset; }
+		// A layout offset as the address data gives it: from the module's base.
+		[[nodiscard]] std::uint64_t ModuleOffset(std::size_t offset) const noexcept { return at(offset) - _moduleBase; }
 		template <class T>
 		[[nodiscard]] T* as(std::size_t offset) const noexcept
 		{
-			return reinterpret_cast<T*>(_base + offset);
+			return reinterpret_cast<T*>(_origin + offset);
 		}
 
 	private:
-		std::uintptr_t _base{ 0 };
+		std::uintptr_t _origin{ 0 };
+		std::uintptr_t _moduleBase{ 0 };
+		std::size_t _moduleSize{ 0 };
 	};
 }

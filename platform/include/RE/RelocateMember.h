@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "REL/Version.h"
 
@@ -38,6 +39,15 @@ namespace RE
 			return layout == Layout::kPost629 ? post629 : pre629;
 		}
 	};
+
+	// Whether every offset moves by `by` at 1.6.629: what a record's layout checks assert.
+	[[nodiscard]] constexpr bool AllMoveBy(std::initializer_list<MemberOffset> offsets, std::ptrdiff_t by) noexcept
+	{
+		for (const auto& offset : offsets)
+			if (offset.post629 - offset.pre629 != by)
+				return false;
+		return true;
+	}
 
 	// The member of type T at `offset` into `record`.
 	template <class T>

@@ -1,9 +1,6 @@
-// Child processes for tests: fork, redirect, wait, collect.
+// Child processes for tests: what is the same on every system (the sandbox's files, reading
+// back what a child left); starting and waiting for one is in os/<system>/Child.cpp.
 #include "support/Child.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ChildParts.h"
+
 namespace support
 {
 	namespace fs = std::filesystem;
-
-	TempDir::TempDir()
-	{
-		auto pattern = (fs::temp_directory_path() / "tarsivel-test-XXXXXX").string();
-		if (!::mkdtemp(pattern.data()))
-			throw std::runtime_error("mkdtemp failed");
-		_path = pattern;
-	}
 
 	TempDir::~TempDir()
 	{
@@ -71,8 +62,11 @@ namespace support
 		if (!log)
 			return lines;
 		std::istringstream text{ *log };
-		for (std::string line; std::getline(text, line);)
+		for (std::string line; std::getline(text, line);) {
+			if (line.ends_with('\r'))  // spdlog ends lines the Windows way there
+				line.pop_back();
 			lines.push_back(line);
+		}
 		return lines;
 	}
 
@@ -87,7 +81,7 @@ namespace support
 		return text.str();
 	}
 
-	namespace
+	namespace detail
 	{
 		fs::path OutPath(const Sandbox& sandbox) { return sandbox.root.path() / "stdout.txt"; }
 		fs::path ErrPath(const Sandbox& sandbox) { return sandbox.root.path() / "stderr.txt"; }
@@ -104,39 +98,14 @@ namespace support
 			fs::remove(sandbox.LogFile(), error);
 		}
 
-		// In the child, before it runs anything.
-		void EnterSandbox(const Sandbox& sandbox)
+		ChildResult Collect(const Sandbox& sandbox, ChildResult result)
 		{
-			const int out = ::open(OutPath(sandbox).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			const int err = ::open(ErrPath(sandbox).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-				::_exit(97);
-			::close(out);
-			::close(err);
-			::setenv("XDG_DOCUMENTS_DIR", sandbox.Documents().c_str(), 1);
-			::setenv("TARSIVEL_MESSAGEBOX_LOG", BoxPath(sandbox).c_str(), 1);
-			for (const auto& [name, value] : sandbox.environment)
-				::setenv(name.c_str(), value.c_str(), 1);
-			if (::chdir(sandbox.GameDir().c_str()) != 0)
-				::_exit(97);
-		}
-
-		ChildResult Wait(const Sandbox& sandbox, pid_t pid)
-		{
-			ChildResult result;
-			int status = 0;
-			while (::waitpid(pid, &status, 0) < 0) {
-				if (errno != EINTR)
-					throw std::runtime_error("waitpid failed");
-			}
-			if (WIFEXITED(status))
-				result.exitCode = WEXITSTATUS(status);
-			else if (WIFSIGNALED(status))
-				result.signal = WTERMSIG(status);
 			result.out = ReadFile(OutPath(sandbox));
 			result.err = ReadFile(ErrPath(sandbox));
 			std::istringstream boxes{ ReadFile(BoxPath(sandbox)) };
 			for (std::string line; std::getline(boxes, line);) {
+				if (line.ends_with('\r'))
+					line.pop_back();
 				const auto colon = line.find(": ");
 				result.boxes.push_back(colon == std::string::npos ?
 				                           MessageBoxRecord{ "", line } :
@@ -146,25 +115,6 @@ namespace support
 				result.log = ReadFile(sandbox.LogFile());
 			return result;
 		}
-	}
-
-	ChildResult RunProgram(Sandbox& sandbox, const std::vector<std::string>& argv)
-	{
-		Prepare(sandbox);
-		std::vector<char*> args;
-		for (const auto& arg : argv)
-			args.push_back(const_cast<char*>(arg.c_str()));
-		args.push_back(nullptr);
-		std::fflush(nullptr);
-		const pid_t pid = ::fork();
-		if (pid < 0)
-			throw std::runtime_error("fork failed");
-		if (pid == 0) {
-			EnterSandbox(sandbox);
-			::execv(args[0], args.data());
-			::_exit(98);
-		}
-		return Wait(sandbox, pid);
 	}
 
 	ChildResult RunSim(Sandbox& sandbox, const std::vector<std::string>& args)
@@ -191,33 +141,11 @@ namespace support
 		return RunSim(sandbox, args);
 	}
 
-	ChildResult RunForked(Sandbox& sandbox, const std::function<void()>& body)
-	{
-		Prepare(sandbox);
-		std::fflush(nullptr);
-		const pid_t pid = ::fork();
-		if (pid < 0)
-			throw std::runtime_error("fork failed");
-		if (pid == 0) {
-			EnterSandbox(sandbox);
-			int code = 0;
-			try {
-				body();
-			} catch (const std::exception& e) {
-				std::fprintf(stderr, "exception: %s\n", e.what());
-				code = 96;
-			} catch (...) {
-				code = 96;
-			}
-			std::fflush(nullptr);
-			::_exit(code);
-		}
-		return Wait(sandbox, pid);
-	}
-
+#ifndef _WIN32
 	ChildResult RunForked(const std::function<void()>& body)
 	{
 		Sandbox sandbox;
 		return RunForked(sandbox, body);
 	}
+#endif
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,6 +115,11 @@ namespace sim
 		// Calls of the hit-data and impact-data functions that arrived with the stack misaligned.
 		std::size_t misalignedCalls{ 0 };
 	};
+
+	// The runtime this program is, when the program itself is the game module: on Windows the
+	// version resource of the executable, which Boot must be given. Nullopt on Linux, where the
+	// game maps an image of any runtime.
+	[[nodiscard]] std::optional<REL::GameVersion> FixedRuntime();
 
 	class Game
 	{

@@ -118,7 +118,5 @@ namespace RE
 	// The actor's parts follow the reference (whose size moves at 1.6.629) in this order.
 	static_assert(Actor::kMagicTarget.pre629 == TESObjectREFR::kSize.pre629);
 	static_assert(Actor::kMagicTarget.post629 == TESObjectREFR::kSize.post629);
-	static_assert(Actor::kActorValueOwner.post629 - Actor::kActorValueOwner.pre629 == 8);
-	static_assert(Actor::kActorState1.post629 - Actor::kActorState1.pre629 == 8);
-	static_assert(Actor::kCurrentProcess.post629 - Actor::kCurrentProcess.pre629 == 8);
+	static_assert(AllMoveBy({ Actor::kMagicTarget, Actor::kActorValueOwner, Actor::kActorState1, Actor::kCurrentProcess }, 8));
 }

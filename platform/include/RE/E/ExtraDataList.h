@@ -57,6 +57,13 @@ namespace RE
 			return Present(type, layout);
 		}
 
+		// Either type present, under one taking of the lock.
+		[[nodiscard]] bool HasEitherType(ExtraDataType a, ExtraDataType b, Layout layout = RunningLayout()) const
+		{
+			const BSReadLockGuard guard{ lock(layout) };
+			return Present(a, layout) || Present(b, layout);
+		}
+
 		// The first item of `type`, or null.
 		[[nodiscard]] BSExtraData* GetByType(ExtraDataType type, Layout layout = RunningLayout()) const
 		{
@@ -79,6 +86,10 @@ namespace RE
 		}
 	};
 	static_assert(sizeof(ExtraDataList) == 0x18 && sizeof(ExtraDataList::PresenceBitfield) == 0x18);
+	// The list, its presence bits and its lock follow each other, 8 bytes later from 1.6.629 on.
+	static_assert(ExtraDataList::kPresence.pre629 == ExtraDataList::kData.pre629 + 8);
+	static_assert(ExtraDataList::kLock.pre629 == ExtraDataList::kPresence.pre629 + 8);
+	static_assert(AllMoveBy({ ExtraDataList::kData, ExtraDataList::kPresence, ExtraDataList::kLock, ExtraDataList::kSize }, 8));
 	static_assert(ExtraDataList::kLock.pre629 + sizeof(BSReadWriteLock) == ExtraDataList::kSize.pre629);
 	static_assert(ExtraDataList::kLock.post629 + sizeof(BSReadWriteLock) == ExtraDataList::kSize.post629);
 }

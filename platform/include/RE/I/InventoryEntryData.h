@@ -24,7 +24,7 @@ namespace RE
 			bool worn = false;
 			if (extraLists)
 				extraLists->ForEach([&](const ExtraDataList* x) {
-					worn = worn || x->HasType(ExtraDataType::kWorn, layout) || x->HasType(ExtraDataType::kWornLeft, layout);
+					worn = worn || x->HasEitherType(ExtraDataType::kWorn, ExtraDataType::kWornLeft, layout);
 				});
 			return worn;
 		}

@@ -102,6 +102,12 @@ namespace RE
 	};
 	static_assert(std::is_standard_layout_v<ArrowProjectile>);
 
+	static_assert(AllMoveBy({ Projectile::kImpacts, Projectile::kLinearVelocity, Projectile::kShooter,
+		                        Projectile::kLivingTime, Projectile::kWeaponSource, Projectile::kAmmoSource,
+		                        Projectile::kDistanceMoved, Projectile::kFlags, Projectile::kSize,
+		                        MissileProjectile::kImpactResult, MissileProjectile::kSize, ArrowProjectile::kEnchantItem,
+		                        ArrowProjectile::kPoison, ArrowProjectile::kSize },
+		8));
 	// Each record continues where the one it extends ends, on both sides of 1.6.629.
 	static_assert(Projectile::kImpacts.pre629 == TESObjectREFR::kSize.pre629);
 	static_assert(Projectile::kImpacts.post629 == TESObjectREFR::kSize.post629);

@@ -46,7 +46,8 @@ namespace support
 	};
 
 	// The sandbox of one run: <root>/docs is the Documents folder (unless left out),
-	// <root>/game the game folder and working directory.
+	// <root>/game the game folder and working directory. On Windows the Documents folder is the
+	// registry's, for the whole Wine prefix: the tests that run children hold a lock on it.
 	struct Sandbox
 	{
 		TempDir root;
@@ -67,9 +68,12 @@ namespace support
 	[[nodiscard]] ChildResult RunSim(Sandbox& sandbox, const std::vector<std::string>& args = {});
 	[[nodiscard]] ChildResult RunSim(const std::vector<std::string>& args = {});
 
+#ifndef _WIN32
 	// `body` in a forked child inside the sandbox; the child exits with 0 when `body` returns.
+	// Windows cannot fork: its tests start programs, or use gtest's EXPECT_EXIT.
 	[[nodiscard]] ChildResult RunForked(Sandbox& sandbox, const std::function<void()>& body);
 	[[nodiscard]] ChildResult RunForked(const std::function<void()>& body);
+#endif
 
 	// Changes the working directory for a scope.
 	class ScopedCurrentPath
@@ -83,6 +87,15 @@ namespace support
 	private:
 		std::filesystem::path _previous;
 	};
+
+	// The plug-in's file name, and that of any library, on this system.
+#ifdef _WIN32
+	inline constexpr const char* kPluginFile = "Tarsivel.dll";
+	inline constexpr const char* kLibrarySuffix = ".dll";
+#else
+	inline constexpr const char* kPluginFile = "Tarsivel.so";
+	inline constexpr const char* kLibrarySuffix = ".so";
+#endif
 
 	[[nodiscard]] std::filesystem::path SimPath();
 	[[nodiscard]] std::filesystem::path PluginPath();

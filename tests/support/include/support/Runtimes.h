@@ -13,6 +13,12 @@ namespace support
 	inline constexpr REL::GameVersion kRuntime1597{ 1, 5, 97, 0 };
 	inline constexpr REL::GameVersion kRuntime161170{ 1, 6, 1170, 0 };
 
+#ifdef TARSIVEL_TEST_RUNTIME
+	// On Windows the game is the test program itself, whose version resource is one runtime:
+	// such a program is built once per runtime, and its suites run over that one.
+	inline constexpr std::array kRuntimes{ REL::GameVersion{ TARSIVEL_TEST_RUNTIME } };
+	inline constexpr REL::GameVersion kDefaultRuntime = kRuntimes[0];
+#else
 	inline constexpr auto kRuntimes = [] {
 		std::array<REL::GameVersion, sim::kRuntimes.size()> versions{};
 		for (std::size_t i = 0; i < versions.size(); ++i)
@@ -22,6 +28,7 @@ namespace support
 
 	// What a test boots when it names no runtime: the simulated game's own default.
 	inline constexpr REL::GameVersion kDefaultRuntime = kRuntime161170;
+#endif
 
 	// "runtime_1_6_1170_0": a test-name suffix for a runtime parameter.
 	[[nodiscard]] inline std::string RuntimeName(const REL::GameVersion& runtime)

@@ -1,10 +1,12 @@
 // Mapping the module image from a memory file, so /proc/self/maps names it like the executable.
 #include "Image.h"
+#include "sim/Game.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -31,9 +33,16 @@ namespace sim
 		}
 	}
 
-	void Image::Map(const std::string& name, const REL::GameVersion& version)
+	std::optional<REL::GameVersion> FixedRuntime()
+	{
+		return std::nullopt;
+	}
+
+	std::string Image::Map(const std::string& name, bool announce, const REL::GameVersion& version)
 	{
 		Unmap();
+		if (announce)
+			::setenv("SKSE_RUNTIME", name.c_str(), 1);
 		const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
 		if (fd < 0)
 			Fail("memfd_create");
@@ -45,7 +54,8 @@ namespace sim
 		::close(fd);
 		if (image == MAP_FAILED)
 			Fail("mmap");
-		_base = reinterpret_cast<std::uintptr_t>(image);
+		_origin = _moduleBase = reinterpret_cast<std::uintptr_t>(image);
+		_moduleSize = ImageLayout::kSize;
 
 		auto* header = reinterpret_cast<std::uint8_t*>(image);
 		std::memcpy(header, "TSVGAME\0", 8);
@@ -56,29 +66,31 @@ namespace sim
 		PutLE(header + 16, ImageLayout::kSize, 4);
 		// Code pages start as int3, so a stray jump traps.
 		std::memset(header + ImageLayout::kCode, 0xCC, ImageLayout::kCodeSize);
+		return name;
 	}
 
 	void Image::Seal()
 	{
-		Protect(_base, ImageLayout::kCode, PROT_READ);
-		Protect(_base + ImageLayout::kCode, ImageLayout::kCodeSize, PROT_READ | PROT_EXEC);
+		Protect(_origin, ImageLayout::kCode, PROT_READ);
+		Protect(_origin + ImageLayout::kCode, ImageLayout::kCodeSize, PROT_READ | PROT_EXEC);
 	}
 
 	void Image::Unmap() noexcept
 	{
-		if (_base)
-			::munmap(reinterpret_cast<void*>(_base), ImageLayout::kSize);
-		_base = 0;
+		if (_origin)
+			::munmap(reinterpret_cast<void*>(_origin), ImageLayout::kSize);
+		_origin = _moduleBase = 0;
+		_moduleSize = 0;
 	}
 
 	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
 	{
-		if (address < _base + ImageLayout::kCode || address + bytes.size() > _base + ImageLayout::kSize)
+		if (address < at(ImageLayout::kCode) || address + bytes.size() > at(ImageLayout::kSize))
 			throw std::out_of_range("sim: write outside the image's code and data");
 		const auto page = ImageLayout::kPage;
 		const auto first = address & ~(page - 1);
 		const auto last = (address + bytes.size() + page - 1) & ~(page - 1);
-		const bool code = address < _base + ImageLayout::kData;
+		const bool code = address < at(ImageLayout::kData);
 		if (code)
 			Protect(first, last - first, PROT_READ | PROT_WRITE | PROT_EXEC);
 		std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());

@@ -1,0 +1,37 @@
+#pragma once
+// What the loader asks of the system it runs on: its own path, fresh folders, the user's
+// Documents, and the C library's generator that the plug-in's rolls draw from. One
+// implementation per system in src/os/<system>.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace host
+{
+	// stdout and stderr take bytes as they are: on Windows no line end becomes CR LF, so a
+	// report is byte for byte the Linux one. Call before anything is written.
+	void WriteStreamsAsIs();
+
+	// This program's file; `argv0` made absolute when the system cannot say.
+	[[nodiscard]] std::filesystem::path ProgramPath(const char* argv0);
+
+	// A fresh folder <temporary folder>/<prefix>-XXXXXX.
+	[[nodiscard]] std::optional<std::filesystem::path> MakeTempFolder(std::string_view prefix);
+
+	// Removes a folder MakeTempFolder made, with everything in it. On Windows the game leaves it
+	// to tarsivel-sim.exe, which makes the game's temporary folders inside one of its own and
+	// removes that once the game has ended: a file the plug-in keeps mapped (the address
+	// library) cannot be deleted while the game runs.
+	void RemoveTempFolder(const std::filesystem::path& folder);
+
+	// From now on the user's Documents folder is `folder`, for this process and the plug-in:
+	// XDG_DOCUMENTS_DIR on Linux, the registry's User Shell Folders\Personal on Windows (the
+	// whole Wine prefix sees that one). False when it cannot be set.
+	bool PointDocumentsAt(const std::filesystem::path& folder);
+
+	// Seeds the generator behind the plug-in's std::rand. On Windows the game hands the plug-in
+	// the Linux C library's generator in place of msvcrt's, so both games roll the same numbers.
+	void SeedPluginRandom(std::uint32_t seed);
+}

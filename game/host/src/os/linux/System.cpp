@@ -1,0 +1,54 @@
+// The loader's system services on Linux.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "host/System.h"
+
+namespace host
+{
+	namespace fs = std::filesystem;
+
+	void WriteStreamsAsIs()
+	{
+		// Linux writes bytes as they are.
+	}
+
+	fs::path ProgramPath(const char* argv0)
+	{
+		std::error_code error;
+		auto self = fs::read_symlink("/proc/self/exe", error);
+		if (error)
+			self = fs::absolute(argv0 ? argv0 : "tarsivel-sim", error);
+		return self;
+	}
+
+	std::optional<fs::path> MakeTempFolder(std::string_view prefix)
+	{
+		std::error_code error;
+		auto pattern = (fs::temp_directory_path(error) / (std::string{ prefix } + "-XXXXXX")).string();
+		if (!::mkdtemp(pattern.data()))
+			return std::nullopt;
+		return fs::path{ pattern };
+	}
+
+	void RemoveTempFolder(const fs::path& folder)
+	{
+		std::error_code error;
+		fs::remove_all(folder, error);
+	}
+
+	bool PointDocumentsAt(const fs::path& folder)
+	{
+		std::error_code error;
+		return ::setenv("XDG_DOCUMENTS_DIR", fs::absolute(folder, error).c_str(), 1) == 0;
+	}
+
+	void SeedPluginRandom(std::uint32_t seed)
+	{
+		// The plug-in shares this process's C library.
+		std::srand(seed);
+	}
+}

@@ -1,0 +1,177 @@
+// tarsivel-sim.exe on Windows: the script extender's loader as players know it, a program that
+// starts the game. The kit knows the game by its executable's version resource, so each runtime
+// is a build of its own, runtimes/<version>/SkyrimSE.exe beside this program; the loader picks
+// the one --runtime names and runs it with the same command line, stdio and exit code.
+// SKSE_RUNTIME naming another executable gets a copy of the game under that name.
+#include "Win32.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/System.h"
+
+namespace
+{
+	namespace fs = std::filesystem;
+
+	constexpr std::wstring_view kDefaultRuntime = L"1.6.1170.0";  // host::Options' default
+	constexpr int kExitSetup = 3;                                 // host::kExitSetup
+
+	// The command line after the program's own name, as the system split it off.
+	std::wstring_view Arguments(std::wstring_view line)
+	{
+		std::size_t at = 0;
+		if (!line.empty() && line[0] == L'"') {
+			at = line.find(L'"', 1);
+			at = at == std::wstring_view::npos ? line.size() : at + 1;
+		} else {
+			while (at < line.size() && line[at] != L' ' && line[at] != L'\t')
+				++at;
+		}
+		while (at < line.size() && (line[at] == L' ' || line[at] == L'\t'))
+			++at;
+		return line.substr(at);
+	}
+
+	// Four dot-separated numbers.
+	bool LooksLikeVersion(std::wstring_view text)
+	{
+		int dots = 0;
+		bool digit = false;
+		for (const auto c : text) {
+			if (c == L'.') {
+				if (!digit)
+					return false;
+				++dots;
+				digit = false;
+			} else if (c >= L'0' && c <= L'9') {
+				digit = true;
+			} else {
+				return false;
+			}
+		}
+		return dots == 3 && digit;
+	}
+
+	// The user's Documents folder as the registry holds it; restored after the game, which
+	// points it at a sandbox and may end by a fatal report before it could put it back.
+	class SavedDocuments
+	{
+	public:
+		SavedDocuments()
+		{
+			std::vector<wchar_t> buffer(32768);
+			DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+			_had = ::RegGetValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue,
+				       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &_type, buffer.data(), &size) == ERROR_SUCCESS;
+			if (_had)
+				_value.assign(buffer.data());
+		}
+		~SavedDocuments()
+		{
+			if (_had)
+				::RegSetKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue, _type,
+					_value.c_str(), static_cast<DWORD>((_value.size() + 1) * sizeof(wchar_t)));
+			else
+				::RegDeleteKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue);
+		}
+		SavedDocuments(const SavedDocuments&) = delete;
+		SavedDocuments& operator=(const SavedDocuments&) = delete;
+
+	private:
+		bool _had{ false };
+		DWORD _type{ REG_EXPAND_SZ };
+		std::wstring _value;
+	};
+
+	void Inheritable(DWORD which)
+	{
+		const HANDLE handle = ::GetStdHandle(which);
+		if (handle && handle != INVALID_HANDLE_VALUE)
+			::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+	}
+}
+
+int main(int argc, char** argv)
+{
+	host::WriteStreamsAsIs();
+	const auto self = host::win32::ModulePath(nullptr);
+	// The last --runtime wins, as the loader's own parser takes it.
+	std::wstring runtime{ kDefaultRuntime };
+	int argcWide = 0;
+	LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &argcWide);
+	for (int i = 1; wide && i + 1 < argcWide; ++i)
+		if (std::wstring_view{ wide[i] } == L"--runtime")
+			runtime = wide[++i];
+	if (wide)
+		::LocalFree(wide);
+	(void)argc;
+	(void)argv;
+
+	const auto runtimes = self.parent_path() / "runtimes";
+	auto folder = runtimes / runtime;
+	std::error_code error;
+	if (!fs::is_directory(folder, error)) {
+		if (LooksLikeVersion(runtime)) {
+			std::fprintf(stderr, "tarsivel-sim: no game build for runtime %s; the builds are in %s\n",
+				fs::path{ runtime }.string().c_str(), runtimes.string().c_str());
+			return kExitSetup;
+		}
+		folder = runtimes / kDefaultRuntime;  // it reports the malformed value in words
+	}
+	auto game = folder / "SkyrimSE.exe";
+	if (const auto named = host::win32::EnvironmentPath(L"SKSE_RUNTIME").wstring(); !named.empty() && fs::path{ named }.filename() == fs::path{ named } &&
+		_wcsicmp(named.c_str(), L"SkyrimSE.exe") != 0) {
+		const auto copy = folder / named;
+		if (!fs::exists(copy, error) && !::CopyFileW(game.c_str(), copy.c_str(), TRUE) && !fs::exists(copy, error)) {
+			std::fprintf(stderr, "tarsivel-sim: cannot make the game %s\n", copy.string().c_str());
+			return kExitSetup;
+		}
+		game = copy;
+	}
+
+	::SetEnvironmentVariableW(host::win32::kLauncherVariable, self.c_str());
+	// The game's temporary folders, removed here once it has ended and nothing maps their files.
+	const auto temp = host::MakeTempFolder("tarsivel-sim-game");
+	if (temp)
+		::SetEnvironmentVariableW(host::win32::kTempVariable, temp->c_str());
+	struct RemoveAfterGame
+	{
+		const std::optional<fs::path>& folder;
+		~RemoveAfterGame()
+		{
+			std::error_code ignored;
+			if (folder)
+				fs::remove_all(*folder, ignored);
+		}
+	} removeAfterGame{ temp };
+	std::wstring line = L"\"" + game.wstring() + L"\" ";
+	line += Arguments(::GetCommandLineW());
+
+	Inheritable(STD_INPUT_HANDLE);
+	Inheritable(STD_OUTPUT_HANDLE);
+	Inheritable(STD_ERROR_HANDLE);
+	STARTUPINFOW startup{};
+	startup.cb = sizeof(startup);
+	startup.dwFlags = STARTF_USESTDHANDLES;
+	startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+	startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+	startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+	PROCESS_INFORMATION process{};
+	const SavedDocuments documents;
+	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
+		return kExitSetup;
+	}
+	::CloseHandle(process.hThread);
+	::WaitForSingleObject(process.hProcess, INFINITE);
+	DWORD code = kExitSetup;
+	::GetExitCodeProcess(process.hProcess, &code);
+	::CloseHandle(process.hProcess);
+	return static_cast<int>(code);
+}

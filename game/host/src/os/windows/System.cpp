@@ -1,0 +1,91 @@
+// The loader's system services on Windows.
+#include "Win32.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/System.h"
+
+namespace host
+{
+	namespace fs = std::filesystem;
+
+	fs::path win32::ModulePath(HMODULE module)
+	{
+		std::wstring path(MAX_PATH, L'\0');
+		for (;;) {
+			const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+			if (length == 0)
+				return {};
+			if (length < path.size()) {
+				path.resize(length);
+				return path;
+			}
+			path.resize(path.size() * 2);
+		}
+	}
+
+	fs::path win32::EnvironmentPath(const wchar_t* name)
+	{
+		std::wstring value(32768, L'\0');
+		const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+		value.resize(length < value.size() ? length : 0);
+		return value;
+	}
+
+	void WriteStreamsAsIs()
+	{
+		(void)::_setmode(::_fileno(stdout), _O_BINARY);
+		(void)::_setmode(::_fileno(stderr), _O_BINARY);
+	}
+
+	fs::path ProgramPath(const char* argv0)
+	{
+		// The program the user ran: tarsivel-sim.exe starts the runtime's game and names itself
+		// in TARSIVEL_SIM, so defaults beside it (Tarsivel.dll) are found from the game too.
+		if (auto launcher = win32::EnvironmentPath(win32::kLauncherVariable); !launcher.empty())
+			return launcher;
+		auto self = win32::ModulePath(nullptr);
+		std::error_code error;
+		return self.empty() ? fs::absolute(argv0 ? argv0 : "tarsivel-sim.exe", error) : self;
+	}
+
+	std::optional<fs::path> MakeTempFolder(std::string_view prefix)
+	{
+		// Inside tarsivel-sim.exe's own folder for the game, when it started the game.
+		std::error_code error;
+		auto base = win32::EnvironmentPath(win32::kTempVariable);
+		if (base.empty())
+			base = fs::temp_directory_path(error);
+		if (error)
+			return std::nullopt;
+		// Unique by process and tick; a name taken already is skipped.
+		const auto stem = std::string{ prefix } + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+		                  std::to_string(::GetTickCount64());
+		for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+			const auto candidate = base / (stem + "-" + std::to_string(attempt));
+			if (::CreateDirectoryW(candidate.c_str(), nullptr))
+				return candidate;
+			if (::GetLastError() != ERROR_ALREADY_EXISTS)
+				return std::nullopt;
+		}
+		return std::nullopt;
+	}
+
+	void RemoveTempFolder(const fs::path&)
+	{
+		// tarsivel-sim.exe removes it once the game has ended; run alone, the game leaves it.
+	}
+
+	bool PointDocumentsAt(const fs::path& folder)
+	{
+		// Wine has no SHSetKnownFolderPath; the shell reads this value each time it is asked.
+		std::error_code error;
+		const std::wstring value = fs::absolute(folder, error).wstring();
+		return ::RegSetKeyValueW(HKEY_CURRENT_USER, win32::kShellFolders, win32::kDocumentsValue, REG_EXPAND_SZ,
+			value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+	}
+}

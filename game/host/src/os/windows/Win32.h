@@ -1,0 +1,40 @@
+#pragma once
+// windows.h for the loader's Windows files only, without the macros that rename our code.
+
+#ifndef NOMINMAX
+#	define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#	define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#undef near
+#undef far
+
+#include <filesystem>
+#include <string>
+
+namespace host::win32
+{
+	// What tarsivel-sim.exe tells the game it starts: its own path, and the folder the game
+	// makes its temporary folders in (removed by tarsivel-sim.exe after the game).
+	inline constexpr const wchar_t* kLauncherVariable = L"TARSIVEL_SIM";
+	inline constexpr const wchar_t* kTempVariable = L"TARSIVEL_SIM_TEMP";
+	// An environment variable as a path; empty when unset.
+	[[nodiscard]] std::filesystem::path EnvironmentPath(const wchar_t* name);
+
+	// A module's file, or the program's with a null module.
+	[[nodiscard]] std::filesystem::path ModulePath(HMODULE module);
+
+	// The game's services in place of the system's in a plug-in just loaded, before any of its
+	// entry points runs: its import slots for the performance counter and its frequency, debug
+	// output, the message box and the C library's rand and srand are pointed at the game's own
+	// (the simulated clock, the captured debugger lines, the recorded message box, the Linux
+	// generator). The Linux game hands over the same services by its exported symbols.
+	void ConnectImports(HMODULE library);
+
+	// Where the registry keeps the user's Documents folder.
+	inline constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+	inline constexpr const wchar_t* kDocumentsValue = L"Personal";
+}

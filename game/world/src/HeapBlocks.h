@@ -1,0 +1,12 @@
+#pragma once
+// The C library's blocks behind the game's heap. Windows' C library has no aligned_alloc, and
+// its aligned blocks need their own free, so every block comes from one pair.
+
+#include <cstddef>
+
+namespace sim
+{
+	// Zeroed; null when out of memory.
+	[[nodiscard]] void* AllocateHeapBlock(std::size_t size, std::size_t alignment) noexcept;
+	void FreeHeapBlock(void* block) noexcept;
+}

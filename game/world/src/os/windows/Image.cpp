@@ -1,0 +1,152 @@
+// The module image on Windows: this executable is the game module. Its code and data are a
+// section of its own, .game, which the linker lays out read-execute; the game writes it at
+// start and then protects the code read-execute again and the data read-write. The kit finds
+// the module by the executable's name and reads its version from the file's version resource,
+// so one build per runtime carries that runtime's version.
+#ifndef NOMINMAX
+#	define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "Image.h"
+#include "sim/Game.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// The image's code and data, int3 throughout until the game writes them. Page-aligned, so each
+// of its pages takes its own protection.
+asm(R"(
+	.section .game,"xr"
+	.p2align 12
+	.globl tarsivel_game_image
+tarsivel_game_image:
+	.fill 0x8000, 1, 0xCC
+	.text
+)");
+extern "C" unsigned char tarsivel_game_image[];
+
+namespace sim
+{
+	namespace
+	{
+		static_assert(ImageLayout::kSize - ImageLayout::kCode == 0x8000, "the .game section holds the code and the data");
+
+		[[noreturn]] void Fail(const std::string& what)
+		{
+			throw std::runtime_error("sim: " + what + " (error " + std::to_string(::GetLastError()) + ")");
+		}
+
+		void Protect(std::uintptr_t address, std::size_t size, DWORD protection)
+		{
+			DWORD old = 0;
+			if (!::VirtualProtect(reinterpret_cast<void*>(address), size, protection, &old))
+				Fail("VirtualProtect");
+			if (protection == PAGE_EXECUTE_READ)
+				::FlushInstructionCache(::GetCurrentProcess(), reinterpret_cast<void*>(address), size);
+		}
+
+		std::wstring OwnPath()
+		{
+			std::wstring path(MAX_PATH, L'\0');
+			for (;;) {
+				const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+				if (length == 0)
+					Fail("GetModuleFileNameW");
+				if (length < path.size()) {
+					path.resize(length);
+					return path;
+				}
+				path.resize(path.size() * 2);
+			}
+		}
+
+		// The file version of this executable, as the kit reads it.
+		REL::GameVersion OwnVersion(const std::wstring& path)
+		{
+			DWORD ignored = 0;
+			const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+			if (size == 0)
+				throw std::runtime_error("sim: this executable has no version resource, so it cannot be the game");
+			const auto data = std::make_unique<std::byte[]>(size);
+			VS_FIXEDFILEINFO* info = nullptr;
+			UINT length = 0;
+			if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.get()) ||
+				!::VerQueryValueW(data.get(), L"\\", reinterpret_cast<void**>(&info), &length) || !info)
+				throw std::runtime_error("sim: this executable's version resource cannot be read");
+			return { HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
+				LOWORD(info->dwFileVersionLS) };
+		}
+
+		std::size_t ImageSizeOf(std::uintptr_t base)
+		{
+			const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+			const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
+			return nt->OptionalHeader.SizeOfImage;
+		}
+	}
+
+	std::optional<REL::GameVersion> FixedRuntime()
+	{
+		return OwnVersion(OwnPath());
+	}
+
+	std::string Image::Map(const std::string& name, bool announce, const REL::GameVersion& version)
+	{
+		Unmap();
+		const auto path = OwnPath();
+		const auto own = std::filesystem::path{ path }.filename().string();
+		if (announce && name != own)
+			throw std::runtime_error("sim: the game module is this executable, " + own + ", not " + name);
+		const auto built = OwnVersion(path);
+		if (built != version)
+			throw std::runtime_error("sim: this game is runtime " + std::to_string(built.major) + "." +
+				std::to_string(built.minor) + "." + std::to_string(built.build) + "." + std::to_string(built.sub) +
+				" by its version resource; another runtime is another build of it");
+		// The kit looks the module up by SKSE_RUNTIME, read through GetEnvironmentVariableW.
+		if (!::SetEnvironmentVariableW(L"SKSE_RUNTIME", std::filesystem::path{ path }.filename().c_str()))
+			Fail("SetEnvironmentVariableW");
+
+		_moduleBase = reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
+		_moduleSize = ImageSizeOf(_moduleBase);
+		const auto section = reinterpret_cast<std::uintptr_t>(tarsivel_game_image);
+		_origin = section - ImageLayout::kCode;
+		const auto size = ImageLayout::kSize - ImageLayout::kCode;
+		Protect(section, size, PAGE_READWRITE);
+		// A stray jump into code not yet written traps; the data starts zeroed.
+		std::memset(as<std::uint8_t>(ImageLayout::kCode), 0xCC, ImageLayout::kCodeSize);
+		std::memset(as<std::uint8_t>(ImageLayout::kData), 0, ImageLayout::kDataSize);
+		return own;
+	}
+
+	void Image::Seal()
+	{
+		Protect(at(ImageLayout::kCode), ImageLayout::kCodeSize, PAGE_EXECUTE_READ);
+	}
+
+	void Image::Unmap() noexcept
+	{
+		// The section belongs to the executable; it stays, and the next Map writes it afresh.
+		_origin = _moduleBase = 0;
+		_moduleSize = 0;
+	}
+
+	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
+	{
+		if (address < at(ImageLayout::kCode) || address + bytes.size() > at(ImageLayout::kSize))
+			throw std::out_of_range("sim: write outside the image's code and data");
+		const auto page = ImageLayout::kPage;
+		const auto first = address & ~(page - 1);
+		const auto last = (address + bytes.size() + page - 1) & ~(page - 1);
+		const bool code = address < at(ImageLayout::kData);
+		if (code)
+			Protect(first, last - first, PAGE_EXECUTE_READWRITE);
+		std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
+		if (code)
+			Protect(first, last - first, PAGE_EXECUTE_READ);
+	}
+}
