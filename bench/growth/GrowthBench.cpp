@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,5 +145,13 @@ namespace
 	}
 }
 
-BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace
+{
+	// The fastest repetition: what the command costs when nothing else takes the machine.
+	double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+}
+
+BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->ComputeStatistics("min", Fastest);
