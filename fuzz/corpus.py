@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeds the fuzzers' corpora from the repository: the shipped Tarsivel.ini, the INI texts the
-tests write (their string literals) and the inputs under fuzz/regressions/<target>/.
-Writes <out>/{ini,keyword,effect,pattern,address}/<hash>.
+tests write (their string literals), the shipped scenarios and the scenario texts of the tests,
+and the inputs under fuzz/regressions/<target>/.
+Writes <out>/{ini,keyword,effect,pattern,address,scenario}/<hash>.
 
     corpus.py <repo> <out>
 """
@@ -101,7 +102,7 @@ def entries(ini):
 
 def main():
     repo, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern", "address")}
+    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern", "address", "scenario")}
 
     shipped = (repo / "data" / "Tarsivel.ini").read_bytes()
     inis = {shipped}
@@ -110,11 +111,16 @@ def main():
         if section.startswith(b"[Location"):
             inis.add(b"[Version]\nMajor = 2\n" + section)
 
+    seeds["scenario"].update(path.read_bytes() for path in sorted((repo / "data" / "scenarios").glob("*.json")))
+
     short = set()
     for path in sorted((repo / "tests").rglob("*")):
         if path.suffix not in (".cpp", ".h"):
             continue
         for text in literals(path.read_text(errors="replace")):
+            if path.parent.name == "scenario" and text.lstrip().startswith(b"{"):
+                seeds["scenario"].add(text)
+                continue
             if b"=" in text and (b"[" in text or b"\n" in text):
                 inis.add(text)
                 # Most test texts get their version section from a helper.

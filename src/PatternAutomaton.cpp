@@ -225,7 +225,14 @@ namespace Settings::pattern
 		Closure closure(nfa);
 		std::vector<std::uint32_t> matches;
 
+		// Every step of the construction is paid from `work`, not only the closures: a state's
+		// scan of its matches and the look-up of a target set by its contents grow with the
+		// pattern's states, and a short pattern of thousands of states made them take seconds.
+		const auto spend = [&work](std::size_t steps) {
+			work = work > steps ? work - steps : 0;
+		};
 		const auto idOf = [&](Key key) -> std::optional<std::uint32_t> {
+			spend(key.second.size());
 			const auto it = ids.find(key);
 			if (it != ids.end())
 				return it->second;
@@ -258,6 +265,9 @@ namespace Settings::pattern
 					closure.Follow(seeds, context, byNextWord[nextWord], work);
 					followed[nextWord] = true;
 				}
+				spend(byNextWord[nextWord].size());
+				if (work == 0)
+					return std::nullopt;
 				targets.clear();
 				for (const auto m : byNextWord[nextWord])
 					if (nfa.sets[nfa.states[m].arg].Has(b))

@@ -1,4 +1,4 @@
-// Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 30 K rules, and `tarsivel-sim run`
+// Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
 // over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
 // INI, a single shot), so that the ratio table can take the start of the process and of the
 // game off before it divides by the size: time per item = (T(n) - T(empty)) / n.
@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,13 +63,19 @@ namespace
 	}
 
 	// Rules of the shape of the shipped INI's: a pattern, a keyword line, an effect, a message.
+	// A file's patterns share a budget of a million automaton states, which 100 K rules of a
+	// pattern each would pass (the file would be refused as too large); so one rule in four has
+	// a pattern, the same share at every size.
 	fs::path IniOfRules(std::size_t rules)
 	{
 		std::string text = "[Version]\nMajor = 2\n";
-		for (std::size_t i = 1; i <= rules; ++i)
-			text += "[Location" + std::to_string(i) + "]\nRegexp = NPC (Head|Neck)" + std::to_string(i % 97) +
-			        ".*\nMultiplier = 1.5\nKeywordInclude = A:ActorTypeNPC+-ActorTypeUndead\n"
+		for (std::size_t i = 1; i <= rules; ++i) {
+			text += "[Location" + std::to_string(i) + "]\n";
+			if (i % 4 == 1)
+				text += "Regexp = NPC (Head|Neck)" + std::to_string(i % 97) + ".*\n";
+			text += "Multiplier = 1.5\nKeywordInclude = A:ActorTypeNPC+-ActorTypeUndead\n"
 			        "Effect = 25 ExampleSpell\nMessage = Hit " + std::to_string(i) + "\n";
+		}
 		return TheInputs().Write("rules-" + std::to_string(rules) + ".ini", text);
 	}
 
@@ -138,7 +145,13 @@ namespace
 	}
 }
 
-// A file's patterns share one budget of states: 30 K rules of this shape stay within it, where
-// 100 K would be refused from about the 43 000th on.
-BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace
+{
+	// The fastest repetition: what the command costs when nothing else takes the machine.
+	double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+}
+
+BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->ComputeStatistics("min", Fastest);

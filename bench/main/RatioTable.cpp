@@ -86,11 +86,15 @@ namespace bench
 			if (run.error_occurred)
 				continue;
 			const bool repeated = run.repetitions > 1;
-			if (repeated ? run.aggregate_name != "median" : run.run_type != Run::RT_Iteration)
+			// The growth benchmarks also give their fastest repetition ("min"), kept beside.
+			const bool fastest = repeated && run.aggregate_name == "min";
+			if (!fastest && (repeated ? run.aggregate_name != "median" : run.run_type != Run::RT_Iteration))
 				continue;
 			auto key = run.run_name.function_name;
 			if (!run.run_name.args.empty())
 				key += "/" + run.run_name.args;
+			if (fastest)
+				key += "@min";
 			auto& result = _results[key];
 			result.nanoseconds = Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
 			for (const auto& [name, counter] : run.counters)
@@ -259,6 +263,52 @@ namespace bench
 		if (const auto* budget = find("BM_BacktrackerBudget"))
 			lines.push_back({ "backtracker, one exhausted match", Time(budget->nanoseconds), "-", "-", "about 10 us",
 				budget->nanoseconds <= 20'000.0 });
+
+		// Growth of tarsivel-sim's check and run: the time per item at each size, the process's
+		// start (the run at no size) taken off, over the time per item at the smallest size. A
+		// linear command stays near 1x; the goal at 100x the size is at most 2x. With
+		// repetitions each time is the fastest one: 100 shots add a few milliseconds to a start
+		// of ten, and a busy machine's spikes would swamp them in a median.
+		const auto growthFind = [&](const std::string& key) -> const Result* {
+			if (const auto it = _results.find(key + "@min"); it != _results.end())
+				return &it->second;
+			return find(key);
+		};
+		struct Growth
+		{
+			const char* name;
+			const char* item;
+			long base;  // the run at no size: its time is the start of the process
+			long sizes[3];
+			const char* labels[3];
+		};
+		const Growth growths[] = { { "BM_CheckRules", "check, per rule", 0, { 1000, 10000, 100000 }, { "1K", "10K", "100K" } },
+			{ "BM_RunShots", "run, per shot", 1, { 100, 1000, 10000 }, { "100", "1K", "10K" } } };
+		for (const auto& g : growths) {
+			const auto* base = growthFind(std::string(g.name) + "/" + std::to_string(g.base));
+			if (!base)
+				continue;
+			const auto perItem = [&](long size) -> std::optional<double> {
+				const auto* r = growthFind(std::string(g.name) + "/" + std::to_string(size));
+				if (!r)
+					return std::nullopt;
+				return (r->nanoseconds - base->nanoseconds) / static_cast<double>(size - g.base);
+			};
+			const auto first = perItem(g.sizes[0]);
+			if (!first)
+				continue;
+			lines.push_back({ std::string(g.item) + " at " + g.labels[0], Time(*first), "-", "-", "reported", true });
+			for (std::size_t i = 1; i < 3; ++i) {
+				const auto at = perItem(g.sizes[i]);
+				if (!at)
+					continue;
+				const double ratio = *first > 0.0 ? *at / *first : 0.0;
+				const bool goal = i == 2;
+				lines.push_back({ std::string(g.item) + " at " + g.labels[i] + " over " + g.labels[0], Time(*at),
+					Time(*first), Ratio(ratio, "x per item"), goal ? "<= 2x" : "reported",
+					!goal || (*first > 0.0 && ratio <= 2.0) });
+			}
+		}
 
 		PrintLines(lines);
 		if (!complete)

@@ -123,6 +123,14 @@ namespace
 				"no weapon \"Longbow\" is declared in \"weapons\" (declared: HuntingBow)" },
 			{ "a point of two numbers", World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 1] }\n"), 9,
 				"expected three numbers [x, y, z]" },
+			// The game's numbers are floats: one past them would be infinite in the world.
+			{ "a number past a float", World("    \"bandit\": { \"health\": 1e39 }\n", kShot), 6,
+				"actors.bandit.health: the number is too large" },
+			{ "a position past a float", World("    \"bandit\": { \"position\": [300, 8.8e87, 0] }\n", kShot), 6,
+				"actors.bandit.position: the number 8.8e+87 is too large" },
+			{ "a point past a float",
+				World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 0, -1e39] }\n"), 9,
+				"shots[0].point: the number -1e+39 is too large" },
 		};
 		ExpectMistakes(cases);
 	}
@@ -170,6 +178,13 @@ namespace
 		const auto bad = Errors(World(actors, "    { \"target\": \"dragon\", \"node\": \"NPC Head [Head]\" }\n"));
 		ASSERT_EQ(bad.size(), 1u) << Describe(bad);
 		EXPECT_NE(bad[0].message.find("its nodes: Dragon Head and Root"), std::string::npos) << bad[0].message;
+
+		// A node without a name could be struck as "", which the report reads as no node.
+		const auto unnamed = Errors(World("    \"dragon\": { \"skeleton\": { \"name\": \"\" } }\n",
+			"    { \"target\": \"dragon\", \"node\": \"\" }\n"));
+		ASSERT_FALSE(unnamed.empty());
+		EXPECT_EQ(unnamed[0].line, 6u) << Describe(unnamed);
+		EXPECT_EQ(unnamed[0].message, "actors.dragon.skeleton.name: a node needs a name") << Describe(unnamed);
 	}
 }
 

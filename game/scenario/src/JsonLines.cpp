@@ -55,7 +55,6 @@ namespace scenario::detail
 				return before;
 			}
 			friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a._at == b._at; }
-			friend bool operator!=(const CountingIterator& a, const CountingIterator& b) { return a._at != b._at; }
 
 		private:
 			const char* _at;

@@ -77,8 +77,8 @@ namespace scenario
 		std::string Short(double value) { return fmt::format("{:.3g}", value); }
 
 		// Seen from the front: the actor's right (+x) is on the viewer's left.
-		double ScreenX(const Vec3& offset) { return kFigureX - double{ offset[0] } * kPixelsPerUnit; }
-		double ScreenY(const Vec3& offset) { return kFigureBase - double{ offset[2] } * kPixelsPerUnit; }
+		double ScreenX(const Vec3& offset) { return kFigureX - static_cast<double>(offset[0]) * kPixelsPerUnit; }
+		double ScreenY(const Vec3& offset) { return kFigureBase - static_cast<double>(offset[2]) * kPixelsPerUnit; }
 
 		std::string Outcomes(const Location& location)
 		{
@@ -87,7 +87,7 @@ namespace scenario
 				if (!text.empty())
 					text += ", ";
 				text += 'x';
-				text += Short(multiplier);
+				text += Short(static_cast<double>(multiplier));
 				if (location.multipliers.size() > 1)
 					text += fmt::format(" ({:.0f}%)", 100.0 * static_cast<double>(count) / static_cast<double>(location.arrows));
 			}
@@ -229,7 +229,7 @@ namespace scenario
 			kTableX, kTableX + 30.0, kTableX + 280.0, kTableX + 420.0);
 		for (std::size_t i = 0; i < measured.locations.size(); ++i) {
 			const auto& location = measured.locations[i];
-			const double mean = location.Mean();
+			const auto mean = static_cast<double>(location.Mean());
 			const bool varies = location.multipliers.size() > 1;
 			const auto fill = Colour(mean, top);
 			const auto name = location.struck == location.node || location.struck.empty()

@@ -18,9 +18,13 @@ namespace scenario::detail
 		{
 			if (!reader.Object(value, path, { "name", "offset", "hitbox", "children" }))
 				return false;
-			if (reader.Require(value, path, "name") && reader.Get(value, path, "name", node.name) &&
-				!names.insert(node.name).second)
-				reader.Error(Member(path, "name"), "a second node named \"" + node.name + "\" in this skeleton");
+			if (reader.Require(value, path, "name") && reader.Get(value, path, "name", node.name)) {
+				// The report and the runner take an empty node name for "no node".
+				if (node.name.empty())
+					reader.Error(Member(path, "name"), "a node needs a name");
+				else if (!names.insert(node.name).second)
+					reader.Error(Member(path, "name"), "a second node named \"" + node.name + "\" in this skeleton");
+			}
 			reader.Get(value, path, "offset", node.offset);
 			reader.Get(value, path, "hitbox", node.hitbox);
 			if (reader.Has(value, "children") && reader.Array(value.at("children"), Member(path, "children"))) {

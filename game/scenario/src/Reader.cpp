@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace scenario::detail
 {
@@ -17,6 +18,18 @@ namespace scenario::detail
 			text += names[i];
 		}
 		return text;
+	}
+
+	namespace
+	{
+		// A JSON number as the game's float; none when the float cannot hold it.
+		std::optional<float> FloatOf(const Json& value)
+		{
+			const auto number = value.get<double>();
+			if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max()))
+				return std::nullopt;
+			return static_cast<float>(number);
+		}
 	}
 
 	void Reader::Error(const std::string& path, const std::string& message)
@@ -120,12 +133,12 @@ namespace scenario::detail
 			WrongType(value, Member(path, key), "a number");
 			return false;
 		}
-		const auto number = value.get<double>();
-		if (!std::isfinite(number) || std::fabs(number) > double{ std::numeric_limits<float>::max() }) {
+		const auto number = FloatOf(value);
+		if (!number) {
 			Error(Member(path, key), "the number is too large");
 			return false;
 		}
-		out = static_cast<float>(number);
+		out = *number;
 		return true;
 	}
 
@@ -181,8 +194,16 @@ namespace scenario::detail
 			WrongType(value, where, "three numbers [x, y, z]");
 			return false;
 		}
-		for (std::size_t i = 0; i < 3; ++i)
-			out[i] = value[i].get<float>();
+		Vec3 read{};
+		for (std::size_t i = 0; i < 3; ++i) {
+			const auto number = FloatOf(value[i]);
+			if (!number) {
+				Error(where, "the number " + value[i].dump() + " is too large");
+				return false;
+			}
+			read[i] = *number;
+		}
+		out = read;
 		return true;
 	}
 
