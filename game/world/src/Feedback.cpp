@@ -562,13 +562,13 @@ namespace sim
 				if (!*p)
 					break;
 				const char conversion = *p++;
-				const std::string spec(start, p);
+				const std::string directive(start, p);
 				const auto put = [&](auto value) {
-					const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+					const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
 					if (length <= 0)
 						return;
 					std::string piece(static_cast<std::size_t>(length) + 1, '\0');
-					std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
+					std::snprintf(piece.data(), piece.size(), directive.c_str(), value);
 					line.append(piece.data(), static_cast<std::size_t>(length));
 				};
 				switch (conversion) {
