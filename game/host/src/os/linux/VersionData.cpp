@@ -11,55 +11,21 @@
 
 #include <fmt/format.h>
 
+#include "../../FilePieces.h"
 #include "host/Plugin.h"
 
 namespace host
 {
 	namespace
 	{
-		// Pieces of a file read on demand: a library can be tens of megabytes, the record is 848 bytes.
-		class File
+		// A whole section, when it lies inside the file.
+		bool ReadSection(FilePieces& file, const Elf64_Shdr& section, std::string& bytes)
 		{
-		public:
-			explicit File(const std::filesystem::path& path) : _in(path, std::ios::binary)
-			{
-				std::error_code error;
-				_size = std::filesystem::file_size(path, error);
-				if (error)
-					_size = 0;
-			}
-
-			[[nodiscard]] bool good() const { return static_cast<bool>(_in); }
-
-			bool Read(std::uint64_t offset, void* out, std::uint64_t count)
-			{
-				if (offset > _size || _size - offset < count)
-					return false;
-				_in.clear();
-				_in.seekg(static_cast<std::streamoff>(offset));
-				_in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
-				return static_cast<bool>(_in);
-			}
-
-			template <class T>
-			bool Read(std::uint64_t offset, T& value)
-			{
-				return Read(offset, &value, sizeof(T));
-			}
-
-			// A whole section, when it lies inside the file.
-			bool Read(const Elf64_Shdr& section, std::string& bytes)
-			{
-				if (section.sh_offset > _size || _size - section.sh_offset < section.sh_size)
-					return false;
-				bytes.resize(static_cast<std::size_t>(section.sh_size));
-				return Read(section.sh_offset, bytes.data(), section.sh_size);
-			}
-
-		private:
-			std::ifstream _in;
-			std::uint64_t _size{ 0 };
-		};
+			if (!file.Holds(section.sh_offset, section.sh_size))
+				return false;
+			bytes.resize(static_cast<std::size_t>(section.sh_size));
+			return file.Read(section.sh_offset, bytes.data(), section.sh_size);
+		}
 
 		// The NUL-terminated name at `offset` within the string table, if it is all inside it.
 		std::string_view NameAt(std::string_view table, std::uint64_t offset)
@@ -76,7 +42,7 @@ namespace host
 		std::error_code error;
 		if (!std::filesystem::is_regular_file(path, error))
 			return { false, std::nullopt, fmt::format("cannot load {}: no such file", path.string()) };
-		File file{ path };
+		FilePieces file{ path };
 		Elf64_Ehdr header{};
 		if (!file.good() || !file.Read(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
 			header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
@@ -92,7 +58,7 @@ namespace host
 			std::string symbolBytes;
 			std::string names;
 			if (!section(i, symbols) || symbols.sh_type != SHT_DYNSYM || !section(symbols.sh_link, strings) ||
-				strings.sh_type != SHT_STRTAB || !file.Read(symbols, symbolBytes) || !file.Read(strings, names))
+				strings.sh_type != SHT_STRTAB || !ReadSection(file, symbols, symbolBytes) || !ReadSection(file, strings, names))
 				continue;
 			for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= symbolBytes.size(); at += sizeof(Elf64_Sym)) {
 				Elf64_Sym symbol{};

@@ -13,51 +13,18 @@
 
 #include <fmt/format.h>
 
+#include "../../FilePieces.h"
 #include "host/Plugin.h"
 
 namespace host
 {
 	namespace
 	{
-		class File
-		{
-		public:
-			explicit File(const std::filesystem::path& path) : _in(path, std::ios::binary)
-			{
-				std::error_code error;
-				_size = std::filesystem::file_size(path, error);
-				if (error)
-					_size = 0;
-			}
-
-			[[nodiscard]] bool good() const { return static_cast<bool>(_in); }
-
-			bool Read(std::uint64_t offset, void* out, std::uint64_t count)
-			{
-				if (offset > _size || _size - offset < count)
-					return false;
-				_in.clear();
-				_in.seekg(static_cast<std::streamoff>(offset));
-				_in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
-				return static_cast<bool>(_in);
-			}
-
-			template <class T>
-			bool Read(std::uint64_t offset, T& value)
-			{
-				return Read(offset, &value, sizeof(T));
-			}
-
-		private:
-			std::ifstream _in;
-			std::uint64_t _size{ 0 };
-		};
-
 		// The bytes at an address relative to the image, read from the section that holds them;
 		// the part of a section beyond its raw data reads as zeros, as the loader maps it.
 		struct Sections
 		{
-			File& file;
+			FilePieces& file;
 			std::vector<IMAGE_SECTION_HEADER> headers;
 
 			bool Read(std::uint32_t rva, void* out, std::uint32_t count)
@@ -108,7 +75,7 @@ namespace host
 		std::error_code error;
 		if (!std::filesystem::is_regular_file(path, error))
 			return { false, std::nullopt, fmt::format("cannot load {}: no such file", path.string()) };
-		File file{ path };
+		FilePieces file{ path };
 		const auto notLibrary = VersionDataRead{ false, std::nullopt, fmt::format("cannot load {}: not a 64-bit library", path.string()) };
 		IMAGE_DOS_HEADER dos{};
 		DWORD signature = 0;
