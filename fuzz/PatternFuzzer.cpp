@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "FatalTrap.h"
+#include "PatternAutomaton.h"
 #include "PatternBacktrack.h"
 #include "PatternNfa.h"
 #include "Utils.h"
@@ -51,6 +52,10 @@ namespace
 			fuzz::Fail(expected ? "the pattern misses a text std::regex_match accepts"
 			                    : "the pattern accepts a text std::regex_match rejects",
 				pattern.text() + " | " + std::string(text));
+		// The rule loop skips an automaton on the length mask alone: it must never hide a match.
+		const auto* automaton = pattern.automaton();
+		if (expected && automaton && (automaton->Lengths() & Settings::pattern::LengthBit(text.size())) == 0)
+			fuzz::Fail("the length mask rules out a text the pattern matches", pattern.text() + " | " + std::string(text));
 	}
 }
 

@@ -8,5 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build="$root/build/release"
 cmake --preset release -S "$root" >/dev/null
-ninja -C "$build" -j"$(nproc)" tarsivel-bench
+# Four jobs unless told otherwise: the figures are ratios within one run, and a shared
+# machine builds and measures more evenly without a build at full width beside it.
+ninja -C "$build" -j"${TARSIVEL_JOBS:-4}" tarsivel-bench
 exec "$build/bin/tarsivel-bench" "$@"

@@ -40,36 +40,46 @@ namespace Tarsivel
 		}
 	}
 
+	namespace
+	{
+		struct Search
+		{
+			const RE::NiPoint3& point;
+			bool playerTarget;
+			RE::NiNode* best;
+			float bestDistance;
+		};
+
+		// In pre-order (a node before its children, children in order) with the best so far
+		// passed down: a later node must be strictly nearer, which gives ties to a node over its
+		// descendants and to an earlier child over a later one. Only the searched node itself may
+		// lie at exactly the limit. The distance decides before the patterns, so they run only for
+		// a node nearer than every eligible one seen so far. A distance that is not a number never
+		// wins.
+		void Visit(RE::NiNode* node, Search& search, bool top, bool exempt)
+		{
+			if (exempt || search.playerTarget || node->object.collisionObject) {
+				const float d = SquaredDistance(node->object.world.translate, search.point);
+				const bool nearer = top ? d <= search.bestDistance : d < search.bestDistance;
+				if (nearer && Eligible(node->object.name.view(), search.playerTarget)) {
+					search.best = node;
+					search.bestDistance = d;
+				}
+			}
+			for (auto* child : *node) {
+				if (auto* childNode = child ? child->AsNode() : nullptr)
+					Visit(childNode, search, false, false);
+			}
+		}
+	}
+
 	RE::NiNode* FindClosestNode(RE::NiNode* node, const RE::NiPoint3& point, float& distance, bool playerTarget,
 		bool exempt)
 	{
-		RE::NiNode* best = nullptr;
-		float bestDistance = kHitNodeSearchLimit;
-
-		for (auto* child : *node) {
-			auto* childNode = child ? child->AsNode() : nullptr;
-			if (!childNode)
-				continue;
-			float childDistance = kHitNodeSearchLimit;
-			auto* found = FindClosestNode(childNode, point, childDistance, playerTarget, false);
-			if (childDistance < bestDistance) {
-				best = found;
-				bestDistance = childDistance;
-			}
-		}
-
-		distance = bestDistance;
-		if (!(exempt || playerTarget || node->object.collisionObject))
-			return best;
-
-		// The distance decides before the patterns: a farther node loses whether or
-		// not it is eligible, so the patterns run only for a node that could win.
-		// A distance that is not a number never wins.
-		const float d = SquaredDistance(node->object.world.translate, point);
-		if (!(d <= bestDistance) || !Eligible(node->object.name.view(), playerTarget))
-			return best;
-		distance = d;
-		return node;
+		Search search{ point, playerTarget, nullptr, kHitNodeSearchLimit };
+		Visit(node, search, true, exempt);
+		distance = search.bestDistance;
+		return search.best;
 	}
 
 	RE::NiNode* LocateHitNode(RE::Actor* target, const RE::Projectile::ImpactData& impact)

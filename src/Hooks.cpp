@@ -44,10 +44,7 @@ namespace Hooks
 		{
 			return reinterpret_cast<std::uintptr_t>(function);
 		}
-	}
 
-	namespace
-	{
 		struct SiteCheck
 		{
 			const char* name;

@@ -5,7 +5,6 @@
 
 #include "Chance.h"
 #include "FloatingText.h"
-#include "FormEditorIDMap.h"
 #include "PendingHits.h"
 #include "Settings.h"
 
@@ -46,9 +45,8 @@ namespace Tarsivel
 			const int chance = ScaledChance(effect.chance, factor);
 			if (effect.name.empty() || !RollPercent(chance))
 				continue;
-
-			auto* form = LookupFormByEditorID(effect.name);
-			auto* item = form && IsCastable(*form) ? RE::MagicItem::From(form) : nullptr;
+			// Looked up at data load; a name that found nothing castable casts nothing.
+			auto* item = effect.item;
 			if (!item)
 				continue;
 

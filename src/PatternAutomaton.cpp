@@ -84,6 +84,97 @@ namespace Settings::pattern
 			std::vector<std::uint32_t> _stack;
 		};
 
+		// The lengths of the texts that reach an accepting state: the states reached in exactly
+		// n bytes for n up to 30, then every state reachable from those reached in 31.
+		std::uint32_t AcceptedLengths(const std::vector<std::uint32_t>& table, std::uint32_t stride,
+			const std::vector<std::uint32_t>& accepts, std::uint32_t start)
+		{
+			const auto states = accepts.size();
+			// Past this the walk costs more than a load should spend; every length stays possible.
+			if (static_cast<std::uint64_t>(states) * stride > (std::uint64_t{ 1 } << 20))
+				return kAnyLength;
+			std::vector<char> now(states, 0);
+			std::vector<char> next(states, 0);
+			now[start] = 1;
+			const auto step = [&] {
+				std::fill(next.begin(), next.end(), 0);
+				for (std::size_t q = 1; q < states; ++q)
+					if (now[q])
+						for (std::uint32_t c = 0; c < stride; ++c)
+							next[(table[q * stride + c] >> 1) / stride] = 1;
+				next[0] = 0;
+				now.swap(next);
+			};
+			const auto anyAccepts = [&] {
+				for (std::size_t q = 1; q < states; ++q)
+					if (now[q] && accepts[q])
+						return true;
+				return false;
+			};
+			std::uint32_t lengths = 0;
+			for (std::size_t n = 0; n < 31; ++n) {
+				if (anyAccepts())
+					lengths |= LengthBit(n);
+				step();
+			}
+			// Reachable in 31 or more: a closure from the states at 31.
+			std::vector<std::uint32_t> work;
+			std::vector<char> seen(states, 0);
+			for (std::uint32_t q = 1; q < states; ++q)
+				if (now[q]) {
+					seen[q] = 1;
+					work.push_back(q);
+				}
+			while (!work.empty()) {
+				const auto q = work.back();
+				work.pop_back();
+				if (accepts[q]) {
+					lengths |= LengthBit(31);
+					break;
+				}
+				for (std::uint32_t c = 0; c < stride; ++c) {
+					const auto to = (table[static_cast<std::size_t>(q) * stride + c] >> 1) / stride;
+					if (to != 0 && !seen[to]) {
+						seen[to] = 1;
+						work.push_back(to);
+					}
+				}
+			}
+			return lengths;
+		}
+
+		// The chain of states from the start that each go on by one byte alone and do not
+		// accept: every match begins with its bytes. Stops at kMaxPrefix, so a cycle ends too.
+		std::size_t LiteralPrefix(const std::vector<std::uint32_t>& table, std::uint32_t stride,
+			const std::array<std::uint8_t, 256>& classOf,
+			std::uint32_t& entry, std::array<char, kMaxPrefix>& prefix)
+		{
+			std::vector<std::uint32_t> members(stride, 0);
+			std::vector<unsigned char> member(stride, 0);
+			for (std::size_t b = 0; b < 256; ++b) {
+				++members[classOf[b]];
+				member[classOf[b]] = static_cast<unsigned char>(b);
+			}
+			std::size_t length = 0;
+			while (length < kMaxPrefix) {
+				const auto row = entry >> 1;
+				if ((entry & 1) != 0)
+					break;
+				std::uint32_t live = 0;
+				std::uint32_t only = 0;
+				for (std::uint32_t c = 0; c < stride; ++c)
+					if (table[row + c] >> 1 != 0) {
+						++live;
+						only = c;
+					}
+				if (live != 1 || members[only] != 1)
+					break;
+				prefix[length++] = static_cast<char>(member[only]);
+				entry = table[row + only];
+			}
+			return length;
+		}
+
 		// Bytes that no state tells apart share a class.
 		std::pair<std::array<std::uint8_t, 256>, std::vector<unsigned char>> ByteClasses(const Nfa& nfa)
 		{
@@ -193,9 +284,11 @@ namespace Settings::pattern
 		}
 		if (!start)
 			return std::nullopt;
-		a._startRow = *start * stride;
-		a._startAccepts = accepts[*start];
+		const std::uint32_t startEntry = (*start * stride) << 1 | accepts[*start];
 		a._states = keys.size();
+		a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
+		a._afterPrefix = startEntry;
+		a._prefixLength = static_cast<std::uint32_t>(LiteralPrefix(a._table, stride, a._classOf, a._afterPrefix, a._prefix));
 		return a;
 	}
 }

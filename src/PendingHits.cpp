@@ -1,7 +1,6 @@
 // The pending-hit queue and the hit-data hook's work on it.
 #include "PendingHits.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -17,14 +16,23 @@ namespace Hooks
 
 	namespace
 	{
+		// A ring: entries At(0) .. At(size - 1) in order of age, so that dropping the oldest of a
+		// full queue moves nothing.
+		static_assert((kPendingHitCapacity & (kPendingHitCapacity - 1)) == 0, "the ring's index is masked");
 		struct PendingHitQueue
 		{
 			std::array<PendingHit, kPendingHitCapacity> entries{};
-			std::size_t size{ 0 };  // entries[0, size) in order of age
+			std::size_t first{ 0 };  // the oldest entry's slot
+			std::size_t size{ 0 };
 			std::mutex mutex;
 			// The thread inside the hit-data hook, so that a game which runs the impact site
 			// again from inside its hit call appends instead of locking the mutex twice.
 			std::atomic<std::thread::id> owner{};
+
+			[[nodiscard]] PendingHit& At(std::size_t age) noexcept
+			{
+				return entries[(first + age) & (kPendingHitCapacity - 1)];
+			}
 		};
 
 		PendingHitQueue Queue;
@@ -57,25 +65,33 @@ namespace Hooks
 			bool _owns{ false };
 		};
 
-		[[nodiscard]] PendingHit* begin() noexcept { return Queue.entries.data(); }
-		[[nodiscard]] PendingHit* end() noexcept { return Queue.entries.data() + Queue.size; }
-
 		// The oldest entry of this hit: same shooter, same target, the very same position.
 		void Consume(const RE::TESObjectREFR* aggressor, const RE::TESObjectREFR* target, RE::HitData& hit) noexcept
 		{
 			if (!aggressor)
 				return;  // entries always have a shooter
-			const auto match = std::find_if(begin(), end(), [&](const PendingHit& entry) {
-				return RE::AsReference(entry.shooter) == aggressor && RE::AsReference(entry.target) == target &&
-				       entry.position == hit.hitPosition;
-			});
-			if (match == end())
+			std::size_t age = 0;
+			while (age < Queue.size) {
+				const auto& entry = Queue.At(age);
+				if (RE::AsReference(entry.shooter) == aggressor && RE::AsReference(entry.target) == target &&
+					entry.position == hit.hitPosition)
+					break;
+				++age;
+			}
+			if (age == Queue.size)
 				return;
-			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(static_cast<std::size_t>(match - begin())).view(),
-				" consumed x", Tarsivel::ShortestText(match->multiplier).view(), "\n" });
-			ImpactOverride = match->impact;
-			hit.totalDamage *= match->multiplier;
-			std::copy(match + 1, end(), match);
+			const auto& match = Queue.At(age);
+			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(age).view(), " consumed x",
+				Tarsivel::ShortestText(match.multiplier).view(), "\n" });
+			ImpactOverride = match.impact;
+			hit.totalDamage *= match.multiplier;
+			// Usually the oldest, which only moves the ring's start.
+			if (age == 0) {
+				Queue.first = (Queue.first + 1) & (kPendingHitCapacity - 1);
+			} else {
+				for (std::size_t later = age + 1; later < Queue.size; ++later)
+					Queue.At(later - 1) = Queue.At(later);
+			}
 			--Queue.size;
 		}
 
@@ -85,13 +101,15 @@ namespace Hooks
 		{
 			const auto current = static_cast<std::uint64_t>(now);
 			std::size_t kept = 0;
-			for (std::size_t i = 0; i < Queue.size; ++i) {
-				if (static_cast<std::uint64_t>(Queue.entries[i].expiry) <= current) {
+			for (std::size_t age = 0; age < Queue.size; ++age) {
+				if (static_cast<std::uint64_t>(Queue.At(age).expiry) <= current) {
 					// Its place counted among the entries still queued, as a debugger reads them one by one.
 					Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(kept).view(), " expired\n" });
 					continue;
 				}
-				Queue.entries[kept++] = Queue.entries[i];
+				if (kept != age)
+					Queue.At(kept) = Queue.At(age);
+				++kept;
 			}
 			Queue.size = kept;
 		}
@@ -104,13 +122,13 @@ namespace Hooks
 		const QueueLock lock;
 		if (Queue.size == kPendingHitCapacity) {
 			// Full only when no hit has been processed for a long while: the oldest is stale.
-			std::copy(begin() + 1, end(), begin());
+			Queue.first = (Queue.first + 1) & (kPendingHitCapacity - 1);
 			--Queue.size;
 			Tarsivel::Trace({ "pending 0 dropped\n" });
 		}
 		Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(Queue.size).view(), " queued x",
 			Tarsivel::ShortestText(hit.multiplier).view(), "\n" });
-		Queue.entries[Queue.size++] = hit;
+		Queue.At(Queue.size++) = hit;
 	}
 
 	std::uintptr_t ProcessHit(RE::TESObjectREFR* aggressor, RE::TESObjectREFR* target, HitDataFunction game,
@@ -129,6 +147,7 @@ namespace Hooks
 	void ResetPendingHits() noexcept
 	{
 		const QueueLock lock;
+		Queue.first = 0;
 		Queue.size = 0;
 		ImpactOverride = nullptr;
 		CapturedHitDamage = 0.0F;
@@ -137,6 +156,10 @@ namespace Hooks
 	std::vector<PendingHit> PendingHitsSnapshot()
 	{
 		const QueueLock lock;
-		return { begin(), end() };
+		std::vector<PendingHit> out;
+		out.reserve(Queue.size);
+		for (std::size_t age = 0; age < Queue.size; ++age)
+			out.push_back(Queue.At(age));
+		return out;
 	}
 }

@@ -3,8 +3,8 @@
 // queues what it decided for a hit; the hit-data hook finds the entry when the game builds
 // that hit, scales its damage and puts the chosen impact in force for the game's call.
 //
-// The queue is a fixed block of kPendingHitCapacity entries kept in order of age, so neither
-// the append nor the hit-data hook ever allocates. It holds the entries of the last tenth of a
+// The queue is a fixed ring of kPendingHitCapacity entries kept in order of age, so neither
+// the append nor the hit-data hook ever allocates, and an append to a full queue is O(1). It holds the entries of the last tenth of a
 // second, usually a few; when it is full the append drops the oldest entry, which has long
 // expired and only waits for the next hit-data call to be purged. Every entry queued, consumed,
 // purged or dropped is written as a debugger line (DebugTrace.h), by its place in the queue.

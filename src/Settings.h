@@ -184,6 +184,8 @@ namespace Settings
 	{
 		std::string name;       // editor ID of the magic item; empty is never applied
 		std::int32_t chance{ 0 };  // percent
+		// The form `name` finds when it can be cast, looked up once at data load; null: none.
+		RE::MagicItem* item{ nullptr };
 	};
 
 	// ---- rules ----
@@ -212,6 +214,8 @@ namespace Settings
 		ActorConditions shooter;
 		std::string UsePerkCondition;
 		const RE::TESCondition* perkCondition{ nullptr };  // the perk's, not owned
+		// The form ImpactData finds, of whatever type, looked up once at data load; null: none.
+		RE::TESForm* impactForm{ nullptr };
 	};
 
 	// Ordered by the number in the section name.

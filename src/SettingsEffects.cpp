@@ -26,7 +26,7 @@ namespace Settings
 		auto pieces = SplitAtRuns(text, kEffectDelimiters);
 		if (pieces.size() != 2)
 			return ValueError{ ErrorKind::EffectFormat, "Invalid effect format" };
-		rule.effects.push_back(LocationEffect{ std::move(pieces[1]), ReadLenientInt(pieces[0]) });
+		rule.effects.push_back(LocationEffect{ std::move(pieces[1]), ReadLenientInt(pieces[0]), nullptr });
 		return std::nullopt;
 	}
 

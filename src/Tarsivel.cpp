@@ -2,8 +2,8 @@
 // hand-over of the applied rules to the game's hit processing.
 //
 // Runs for every arrow impact on a game thread, so it allocates nothing: the
-// patterns and perk conditions were prepared at load, and the only look-ups by
-// text are the impact editor IDs of rules that apply.
+// patterns were compiled at load, and the perk conditions and the forms the rules
+// name were looked up at data load (RuleIndex.h). Nothing is looked up by text here.
 
 #include "Tarsivel.h"
 
@@ -18,6 +18,7 @@
 #include "LocationEffects.h"
 #include "Notifications.h"
 #include "PendingHits.h"
+#include "RuleIndex.h"
 #include "SKSE/WinAPI.h"
 #include "Settings.h"
 #include "ShotDifficulty.h"
@@ -48,12 +49,10 @@ namespace Tarsivel
 			return static_cast<std::int64_t>(now + tenth);
 		}
 
-		bool RuleApplies(const Settings::LocationRule& rule, std::string_view nodeName, RE::Projectile* projectile,
-			RE::Actor* target, RE::Actor* shooter)
+		// The rest of a rule's tests, once its pattern matched.
+		bool RuleApplies(const Settings::LocationRule& rule, RE::Projectile* projectile, RE::Actor* target,
+			RE::Actor* shooter)
 		{
-			if (!rule.hasRegexp || !rule.Regexp.Matches(nodeName))
-				return false;
-
 			auto chance = rule.SuccessChance;
 			if (rule.SuccessHPFactor != 0.0F)
 				chance = ScaledChance(chance,
@@ -71,9 +70,7 @@ namespace Tarsivel
 		// clears what an earlier rule chose.
 		void ReplaceImpact(const Settings::LocationRule& rule, Hooks::PendingHit& pending)
 		{
-			if (rule.ImpactData.empty())
-				return;
-			auto* form = LookupFormByEditorID(rule.ImpactData);
+			auto* form = rule.impactForm;
 			if (!form)
 				return;
 			auto* impactForm = form->As<RE::BGSImpactData>();
@@ -120,8 +117,11 @@ namespace Tarsivel
 		float highestDifficulty = 1.0F;
 		FloatingTextBatch batch;
 
-		for (const auto& rule : Settings::LocationRules) {
-			if (!RuleApplies(rule, nodeName, projectile, target, shooter))
+		const auto heads = RuleHeads();
+		const auto* rules = Settings::LocationRules.data();
+		for (std::size_t i = 0; i < heads.size(); ++i) {
+			const auto& rule = rules[i];
+			if (!PatternMatches(heads[i], rule, nodeName) || !RuleApplies(rule, projectile, target, shooter))
 				continue;
 			// The multiplier first: a long section name is what the 255 characters cut.
 			Trace({ "rule x", ShortestText(rule.Multiplier).view(), " ", rule.name, "\n" });

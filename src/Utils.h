@@ -45,6 +45,8 @@ namespace Settings
 		[[nodiscard]] const std::string& text() const noexcept;
 		// True when the deterministic automaton answers (for tests and benchmarks).
 		[[nodiscard]] bool fast() const noexcept { return _automaton != nullptr; }
+		// The automaton that answers, or null; it lives as long as any copy of the pattern.
+		[[nodiscard]] const pattern::Automaton* automaton() const noexcept { return _automaton; }
 		// True when the bounded backtracker answers.
 		[[nodiscard]] bool bounded() const noexcept { return _compiled && !_automaton; }
 

@@ -17,6 +17,7 @@
 #include "FormEditorIDMap.h"
 #include "Hooks.h"
 #include "PerkConditions.h"
+#include "RuleIndex.h"
 #include "Settings.h"
 #include "Tarsivel.h"
 
@@ -96,9 +97,10 @@ namespace
 		try {
 			if (!message || message->type != SKSE::MessagingInterface::kDataLoaded || !LoadFinished)
 				return;
-			// The perk conditions look their perks up through the map.
+			// The perk conditions and the rules' forms are looked up once the map is built.
 			Tarsivel::InitFormEditorIDMap();
 			Tarsivel::ResolvePerkConditions();
+			Tarsivel::PrepareRules();
 		} catch (...) {
 			ReportException("HandleSKSEMessage");
 		}

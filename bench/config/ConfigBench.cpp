@@ -451,6 +451,16 @@ namespace
 		state.counters["ns_per_match"] = oursNs;
 		state.counters["regex_ns_per_match"] = regexNs;
 		state.counters["x_vs_regex"] = regexNs / oursNs;
+		// Never slower than std::regex on any one pattern: the least of the per-pattern ratios.
+		double worst = 1e30;
+		for (std::size_t p = 0; p < n; ++p) {
+			const double one = NanosecondsPerMatch(1, [&](std::size_t, std::string_view t) { return ours[p].Matches(t); });
+			const double theirs = NanosecondsPerMatch(1, [&](std::size_t, std::string_view t) {
+				return std::regex_match(t.begin(), t.end(), engine[p]);
+			});
+			worst = std::min(worst, theirs / one);
+		}
+		state.counters["worst_pattern_x_vs_regex"] = worst;
 #if defined(TARSIVEL_BENCH_PCRE2)
 		std::vector<std::unique_ptr<Pcre2>> pcre;
 		for (const auto& p : texts)
@@ -487,11 +497,16 @@ namespace
 	}
 }
 
+// The map figures are repeated as the impact figures are, so that one noisy run cannot stand in
+// the table; five times, since a round at 4M forms takes a good part of a second.
+constexpr int kMapRepetitions = 5;
 BENCHMARK(BM_UnorderedMapBuild)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_FillEditorIDMap)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)
+	->Iterations(7)->UseManualTime()->Repetitions(kMapRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_InitFormEditorIDMap)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedMapFind)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)
+	->Iterations(15)->UseManualTime()->Repetitions(kMapRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatternsShipped)->Unit(benchmark::kMicrosecond);

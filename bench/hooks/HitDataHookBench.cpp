@@ -13,6 +13,9 @@
 
 namespace
 {
+	// Repeated as the impact figures are, so that one noisy run cannot stand in the table.
+	constexpr int kHookRepetitions = 15;
+
 	RE::Actor Archer;
 	RE::Actor Deer;
 	RE::Actor Wolf;
@@ -42,7 +45,7 @@ namespace
 		state.counters["allocations"] = static_cast<double>(support::AllocationCount() - before);
 		state.counters["queued"] = static_cast<double>(Hooks::PendingHitsSnapshot().size());
 	}
-	BENCHMARK(HitDataHook)->Arg(0)->Arg(8);
+	BENCHMARK(HitDataHook)->Arg(0)->Arg(8)->Repetitions(kHookRepetitions)->ReportAggregatesOnly(true);
 
 	// A hit that claims the newest of 8 entries, which is put back for the next round.
 	void HitDataHookConsuming(benchmark::State& state)
@@ -75,7 +78,7 @@ namespace
 			mutex.unlock();
 		}
 	}
-	BENCHMARK(UncontendedLockUnlock);
+	BENCHMARK(UncontendedLockUnlock)->Repetitions(kHookRepetitions)->ReportAggregatesOnly(true);
 
 	// The one counter read the purge makes, for scale.
 	void CounterRead(benchmark::State& state)

@@ -13,6 +13,9 @@
 
 namespace
 {
+	// Repeated as the impact figures are, so that one noisy run cannot stand in the table.
+	constexpr int kHookRepetitions = 15;
+
 	std::uintptr_t GAME_ABI GameHitData(void* context, RE::HitData* hit)
 	{
 		benchmark::DoNotOptimize(hit->totalDamage);
@@ -56,5 +59,5 @@ namespace
 
 		Hooks::ResetPendingHits();
 	}
-	BENCHMARK(HitDataHookWithLookups)->Arg(0)->Arg(8);
+	BENCHMARK(HitDataHookWithLookups)->Arg(0)->Arg(8)->Repetitions(kHookRepetitions)->ReportAggregatesOnly(true);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace bench
 {
@@ -48,6 +50,15 @@ namespace bench
 			char text[32];
 			std::snprintf(text, sizeof text, "%.2f%s", value, unit);
 			return text;
+		}
+
+		// Pieces joined by appending (GCC 12 warns falsely on a literal + std::string at -O3).
+		std::string Join(std::initializer_list<std::string_view> pieces)
+		{
+			std::string out;
+			for (const auto piece : pieces)
+				out.append(piece);
+			return out;
 		}
 
 		struct Line
@@ -109,8 +120,9 @@ namespace bench
 			return it == r.counters.end() ? std::nullopt : std::optional<double>(it->second);
 		};
 
-		// Impact handling per arrow against the std::regex_match handler: an NPC's arrow at least
-		// 4x faster; the player's, whose feedback both handlers share, is reported.
+		// Impact handling per arrow against the literal design (the handler's own sources with
+		// std::regex for every pattern): an NPC's arrow, warm and with the caches evicted; the
+		// player's, whose feedback both sides share, is reported.
 		struct Impact
 		{
 			const char* name;
@@ -118,7 +130,9 @@ namespace bench
 			double goal;  // 0: reported
 		};
 		const Impact impacts[] = { { "ReportedNode", "impact, reported node", 4.0 },
-			{ "SearchedNode", "impact, searched node", 4.0 },
+			{ "SearchedNode", "impact, searched node", 6.0 },
+			{ "ColdReportedNode", "impact, reported node, cold caches", 2.0 },
+			{ "ColdSearchedNode", "impact, searched node, cold caches", 2.0 },
 			{ "PlayerShooter", "impact, player shooter with feedback", 0.0 } };
 		for (const auto& impact : impacts) {
 			const auto* ours = find(std::string("Tarsivel_") + impact.name);
@@ -127,10 +141,59 @@ namespace bench
 				continue;
 			const double ratio = theirs->nanoseconds / ours->nanoseconds;
 			lines.push_back({ impact.figure, Time(ours->nanoseconds), Time(theirs->nanoseconds), Ratio(ratio, "x faster"),
-				impact.goal > 0.0 ? ">= 4x faster" : "reported", impact.goal == 0.0 || ratio >= impact.goal });
+				impact.goal > 0.0 ? Join({ ">= ", Ratio(impact.goal, "x faster") }) : "reported",
+				impact.goal == 0.0 || ratio >= impact.goal });
 		}
-		if (const auto* shared = find("Tarsivel_ReportedNodeNoRules"))
-			lines.push_back({ "  of which without any rule", Time(shared->nanoseconds), "-", "-", "reported", true });
+		const auto* noRules = find("Tarsivel_ReportedNodeNoRules");
+		const auto* baselineNoRules = find("Baseline_ReportedNodeNoRules");
+		if (noRules && baselineNoRules)
+			lines.push_back({ "  of which without any rule", Time(noRules->nanoseconds), Time(baselineNoRules->nanoseconds),
+				Ratio(baselineNoRules->nanoseconds / noRules->nanoseconds, "x faster"), "reported", true });
+
+		const auto* coldNoRules = find("Tarsivel_ColdReportedNodeNoRules");
+		const auto* baselineColdNoRules = find("Baseline_ColdReportedNodeNoRules");
+		if (coldNoRules && baselineColdNoRules)
+			lines.push_back({ "  of which without any rule, cold caches", Time(coldNoRules->nanoseconds),
+				Time(baselineColdNoRules->nanoseconds),
+				Ratio(baselineColdNoRules->nanoseconds / coldNoRules->nanoseconds, "x faster"), "reported", true });
+
+		// Rules that do not match the struck node, per rule (the impact's time past the one
+		// without rules, over the count) and per impact: literal near misses of the same length,
+		// and engine-shaped patterns.
+		for (const int shape : { 0, 1 }) {
+			const char* what = shape == 0 ? "literal misses" : "engine-shaped";
+			for (const int count : { 10, 100, 1000 }) {
+				const auto shapeText = std::to_string(shape);
+				const auto countText = std::to_string(count);
+				const auto* ours = find(Join({ "Tarsivel_Rules/", shapeText, "/", countText }));
+				const auto* theirs = find(Join({ "Baseline_Rules/", shapeText, "/", countText }));
+				if (!ours || !theirs || !noRules || !baselineNoRules)
+					continue;
+				const double oursPerRule = (ours->nanoseconds - noRules->nanoseconds) / count;
+				const double theirsPerRule = (theirs->nanoseconds - baselineNoRules->nanoseconds) / count;
+				const bool perRuleGoal = shape == 0 && count == 100;
+				lines.push_back({ Join({ "rules, ", what, ", ", countText, ", per rule" }),
+					Time(oursPerRule), Time(theirsPerRule), Ratio(theirsPerRule / oursPerRule, "x faster"),
+					perRuleGoal ? "<= 5 ns (ours)" : "reported", !perRuleGoal || oursPerRule <= 5.0 });
+				const double ratio = theirs->nanoseconds / ours->nanoseconds;
+				const bool impactGoal = shape == 1 && count == 100;
+				lines.push_back({ Join({ "rules, ", what, ", ", countText, ", per impact" }),
+					Time(ours->nanoseconds), Time(theirs->nanoseconds), Ratio(ratio, "x faster"),
+					impactGoal ? ">= 5.00x faster" : "reported", !impactGoal || ratio >= 5.0 });
+			}
+		}
+
+		// The searched node over scene graphs of more nodes, the shipped INI.
+		for (int i = 0; i < 4; ++i) {
+			const auto index = std::to_string(i);
+			const auto* ours = find(Join({ "Tarsivel_Nodes/", index }));
+			const auto* theirs = find(Join({ "Baseline_Nodes/", index }));
+			if (!ours || !theirs)
+				continue;
+			const auto nodes = static_cast<int>(ours->counters.count("nodes") ? ours->counters.at("nodes") : 0.0);
+			lines.push_back({ Join({ "impact, searched, ", std::to_string(nodes), " nodes" }), Time(ours->nanoseconds),
+				Time(theirs->nanoseconds), Ratio(theirs->nanoseconds / ours->nanoseconds, "x faster"), "reported", true });
+		}
 
 		// The hit-data hook beside one uncontended lock and unlock; it allocates nothing.
 		if (const auto* lock = find("UncontendedLockUnlock")) {
@@ -150,8 +213,8 @@ namespace bench
 		}
 
 		// The editor-ID map against std::unordered_map<std::uint32_t, std::string> over one table.
-		for (const char* forms : { "1000000", "2000000" }) {
-			const std::string size = forms[0] == '1' ? "1M" : "2M";
+		for (const char* forms : { "1000000", "2000000", "4000000" }) {
+			const std::string size = Join({ std::string_view(forms, 1), "M" });
 			if (const auto* build = find(std::string("BM_FillEditorIDMap/") + forms)) {
 				const double faster = counter(*build, "x_faster").value_or(0.0);
 				lines.push_back({ "editor-ID map build, " + size + " forms", Time(build->nanoseconds),
@@ -188,6 +251,10 @@ namespace bench
 			const double regex = counter(*p, "regex_ns_per_match").value_or(0.0);
 			lines.push_back({ std::string("patterns, ") + figure + ", per match", Time(ours), "regex " + Time(regex),
 				Ratio(ours > 0.0 ? regex / ours : 0.0, "x faster"), ">= 1x (no slower)", ours > 0.0 && ours <= regex });
+			if (const auto worst = counter(*p, "worst_pattern_x_vs_regex")) {
+				lines.push_back({ Join({ "patterns, ", figure, ", slowest against regex" }), "-", "-",
+					Ratio(*worst, "x faster"), ">= 1x on every pattern", *worst >= 1.0 });
+			}
 			if (const auto pcre = counter(*p, "pcre2_jit_ns_per_match")) {
 				lines.push_back({ std::string("patterns, ") + figure + ", vs PCRE2 JIT", Time(ours), "pcre2 " + Time(*pcre),
 					Ratio(ours > 0.0 ? *pcre / ours : 0.0, "x its time"), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });

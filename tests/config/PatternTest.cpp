@@ -7,6 +7,7 @@
 #include <random>
 #include <regex>
 
+#include "PatternAutomaton.h"
 #include "PatternBacktrack.h"
 #include "PatternNfa.h"
 #include "Utils.h"
@@ -89,6 +90,73 @@ namespace
 			EXPECT_FALSE(pattern.fast()) << p;
 			EXPECT_TRUE(pattern.bounded()) << p;
 		}
+	}
+
+	// The length mask is exact: a bit for every length some text of which matches, and no other.
+	TEST(Pattern, TheLengthMaskHoldsExactlyTheLengthsThatCanMatch)
+	{
+		using Settings::pattern::LengthBit;
+		const auto bits = [](std::initializer_list<std::size_t> lengths) {
+			std::uint32_t mask = 0;
+			for (const auto n : lengths)
+				mask |= LengthBit(n);
+			return mask;
+		};
+		const struct
+		{
+			const char* pattern;
+			std::uint32_t lengths;
+		} cases[] = {
+			{ "NPC Head \\[Head\\]", bits({ 15 }) },
+			{ "SHIELD|NPC Head.", bits({ 6, 9 }) },
+			{ "a?", bits({ 0, 1 }) },
+			{ "x{2,4}", bits({ 2, 3, 4 }) },
+			{ ".{29,30}", bits({ 29, 30 }) },
+			{ ".{30}", bits({ 30 }) },
+			{ ".{31}", bits({ 31 }) },                  // 31 stands for 31 and more
+			{ "x.{40,}", bits({ 31 }) },
+			{ "ab*", 0xFFFFFFFEU },                     // every length but 0
+			{ ".*", Settings::pattern::kAnyLength },
+			{ "^$", bits({ 0 }) },
+			{ "a\\bb", 0U },                          // no boundary between two word characters
+			{ "(?:ab){2}|c", bits({ 1, 4 }) },
+		};
+		for (const auto& c : cases) {
+			const auto pattern = CreateRegex(c.pattern);
+			ASSERT_NE(pattern.automaton(), nullptr) << c.pattern;
+			EXPECT_EQ(pattern.automaton()->Lengths(), c.lengths) << c.pattern;
+		}
+	}
+
+	// The bytes that every match begins with are compared before the table walk.
+	TEST(Pattern, TheLiteralPrefixIsWhatEveryMatchBeginsWith)
+	{
+		const struct
+		{
+			const char* pattern;
+			const char* prefix;
+		} cases[] = {
+			{ "NPC Head \\[Head\\]", "NPC Head [Head]" },
+			{ "NPC [LR] Hand", "NPC " },
+			{ "ab|ac", "a" },
+			{ "(?:NPC|NPC) Neck", "NPC Neck" },
+			{ "ab?", "a" },         // the state after "a" accepts: a shorter text matches
+			{ "x?y", "" },
+			{ "a*", "" },
+			{ "^NPC\\b.*", "NPC" },  // after it, any byte that is no word character
+			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuv" },  // capped
+		};
+		for (const auto& c : cases) {
+			const auto pattern = CreateRegex(c.pattern);
+			ASSERT_NE(pattern.automaton(), nullptr) << c.pattern;
+			EXPECT_EQ(pattern.automaton()->Prefix(), c.prefix) << c.pattern;
+		}
+		const auto capped = CreateRegex("0123456789abcdefghijklmnopqrstuvwxyz");
+		EXPECT_TRUE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxyz"));
+		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxy"));
+		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuv"));
+		EXPECT_FALSE(CreateRegex("ab|ac").Matches("a"));
+		EXPECT_TRUE(CreateRegex("ab?").Matches("a"));
 	}
 
 	TEST(Pattern, FastMatchingAllocatesNothing)

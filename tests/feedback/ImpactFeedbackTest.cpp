@@ -7,6 +7,7 @@
 #include "FeedbackWorld.h"
 #include "Hooks.h"
 #include "PerkConditions.h"
+#include "RuleIndex.h"
 #include "Tarsivel.h"
 #include "support/Child.h"
 
@@ -30,6 +31,7 @@ namespace
 			flames = feedback::MakeEffect("FireDamage");
 			(void)feedback::MakeMagic(RE::FormType::Spell, "ExampleHeadshotDaze", "Daze", { flames });
 			(void)sim::MakeSound("ExampleHeadshotSound");
+			Tarsivel::PrepareRules();  // as at data load, once the forms exist
 		}
 
 		// A trivial shot (difficulty 1.0) into the head.
@@ -69,6 +71,7 @@ namespace
 	TEST_F(ImpactFeedback, ThePlayersHeadshotWithTheShippedSettings)
 	{
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		OpenWidget();
 		ASSERT_TRUE(Hooks::Install(Game().Version()));
 

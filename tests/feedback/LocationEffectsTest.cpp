@@ -6,6 +6,7 @@
 
 #include "FeedbackWorld.h"
 #include "LocationEffects.h"
+#include "RuleIndex.h"
 
 namespace
 {
@@ -38,8 +39,10 @@ namespace
 
 		void Effects(std::vector<Settings::LocationEffect> effects) { rule.effects = std::move(effects); }
 
+		// The effects' forms are looked up as at data load, after the test made them.
 		void Cast(RE::Actor* target, RE::Actor* shooter, FloatingTextBatch& batch)
 		{
+			Tarsivel::ResolveRuleForms(rule);
 			Tarsivel::CastLocationEffects(rule, target, shooter, shooter == player, target == player, batch);
 		}
 
@@ -231,6 +234,7 @@ namespace
 			Item(RE::FormType::Spell, "FireBolt", { damage }, "Fire Bolt");
 			Effects({ { "FireBolt", 100 } });
 			FloatingTextBatch batch;
+			Tarsivel::ResolveRuleForms(rule);
 			Tarsivel::CastLocationEffects(rule, target, shooter, c.shooter == 0, c.targetIsPlayer, batch);
 			EXPECT_EQ(sim::Casts().size(), 1u);
 			ASSERT_EQ(batch.Entries().size(), c.named ? 1u : 0u);

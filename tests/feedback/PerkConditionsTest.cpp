@@ -5,6 +5,7 @@
 
 #include "FeedbackWorld.h"
 #include "PerkConditions.h"
+#include "RuleIndex.h"
 #include "Tarsivel.h"
 
 namespace
@@ -30,6 +31,7 @@ namespace
 		AddRule("");
 		AddRule("sharpshooter");  // the game's strings decide letter case
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		EXPECT_EQ(Settings::LocationRules[0].perkCondition, &perk->perkConditions);
 		EXPECT_EQ(Settings::LocationRules[1].perkCondition, nullptr);
 		EXPECT_EQ(Settings::LocationRules[2].perkCondition, &perk->perkConditions);
@@ -42,6 +44,7 @@ namespace
 		AddRule("NoSuchPerk");
 		AddRule("Firebolt");
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		EXPECT_EQ(Settings::LocationRules[0].perkCondition, nullptr);
 		EXPECT_EQ(Settings::LocationRules[1].perkCondition, nullptr);
 		EXPECT_EQ(sim::ConsoleLines(), (std::vector<std::string>{ fmt::format(kMissingLine, "NoSuchPerk"),
@@ -49,6 +52,7 @@ namespace
 
 		// Again on a second data-loaded message, the line too.
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		EXPECT_EQ(sim::ConsoleLines().size(), 4u);
 	}
 
@@ -90,6 +94,7 @@ namespace
 		AddRule("MarksmanOnly", 2.0F);
 		AddRule("", 3.0F);
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		EXPECT_EQ(HeadShotBy(marksman), 2.0F);  // the first rule applies and ends the loop
 		EXPECT_EQ(HeadShotBy(novice), 3.0F);
 	}
@@ -99,6 +104,7 @@ namespace
 		AddRule("NoSuchPerk", 2.0F);
 		AddRule("", 3.0F);
 		Tarsivel::ResolvePerkConditions();
+		Tarsivel::PrepareRules();
 		EXPECT_EQ(sim::ConsoleLines(), (std::vector<std::string>{ fmt::format(kMissingLine, "NoSuchPerk") }));
 		EXPECT_EQ(HeadShotBy(novice), 2.0F);
 	}

@@ -246,5 +246,20 @@ namespace
 		EXPECT_EQ(sim::ConditionEvaluations(), std::size(cases) + 1);
 	}
 
+	// A wrong index must not run whatever a table happens to hold: the game's tables trap there.
+	using KitTableDeathTest = KitTest;
+	TEST_F(KitTableDeathTest, ACallAtAnIndexTheGameDoesNotImplementEndsTheProgram)
+	{
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		sim::ActorSpec desc;
+		desc.skeleton = true;
+		auto* actor = sim::PlaceActor(desc);
+		EXPECT_DEATH((void)RE::detail::CallVirtual<bool>(actor->AsReference(), RE::TESObjectREFR::kIsDead + 1),
+			"does not implement");
+		EXPECT_DEATH((void)RE::detail::CallVirtual<void*>(actor->Get3D(), RE::NiAVObject::kAsNode + 1),
+			"does not implement");
+		EXPECT_TRUE(actor->Get3D()->AsNode()) << "the implemented index still answers";
+	}
+
 	INSTANTIATE_TEST_SUITE_P(Kit, KitWorldTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 }

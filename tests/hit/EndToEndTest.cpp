@@ -6,6 +6,7 @@
 
 #include "Hooks.h"
 #include "HitWorld.h"
+#include "RuleIndex.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ namespace
 		head.ImpactData = c.impactData ? "ArrowSparksImpact" : "";
 		auto foot = Rule("NPC . Foot.*", 0.5F);
 		Settings::LocationRules = { head, Rule("NPC Head.*|NPC Neck.*", 1.5F), Rule(".*", 9.0F), foot };
+		Tarsivel::PrepareRules();
 
 		auto shot = sim::Shot::At(c.shooterActor ? shooter : nullptr, target, PointOf(target, c.node), NodeOf(target, c.node));
 		shot.damage = 10.0F;
@@ -95,8 +97,10 @@ namespace
 	TEST_F(PatchedGameQueue, TwoArrowsAtOnePointAreConsumedOldestFirst)
 	{
 		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		Tarsivel::PrepareRules();
 		const auto first = Game().StrikeWith(HeadShot());
 		Settings::LocationRules = { hit::Rule(".*", 3.0F) };
+		Tarsivel::PrepareRules();
 		const auto second = Game().StrikeWith(HeadShot());
 		ASSERT_EQ(Hooks::PendingHitsSnapshot().size(), 2u);
 
@@ -109,6 +113,7 @@ namespace
 	TEST_F(PatchedGameQueue, AnExpiredEntryIsStillConsumedByItsHit)
 	{
 		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		Tarsivel::PrepareRules();
 		const auto strike = Game().StrikeWith(HeadShot());
 		Game().AdvanceClock(Game().ClockFrequency());
 		EXPECT_FLOAT_EQ(Game().ProcessHit(strike).damageApplied, 20.0F);
@@ -120,6 +125,7 @@ namespace
 	TEST_F(PatchedGameQueue, AHitAtAnotherPointIsLeftForThePurge)
 	{
 		Settings::LocationRules = { hit::Rule(".*", 2.0F) };
+		Tarsivel::PrepareRules();
 		auto shot = HeadShot();
 		shot.hitPositionSet = true;
 		shot.hitPosition = shot.impacts.front().point;
@@ -129,6 +135,7 @@ namespace
 
 		// The next hit, elsewhere and with no rule applying, purges it once it is due.
 		Settings::LocationRules.clear();
+		Tarsivel::PrepareRules();
 		auto neck = sim::Shot::At(shooter, target, PointOf(target, sim::Bone::kNeck), NodeOf(target, sim::Bone::kNeck));
 		Game().AdvanceClock(Game().ClockFrequency() / 10 - 1);
 		(void)Game().FireArrow(neck);

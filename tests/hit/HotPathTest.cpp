@@ -3,6 +3,7 @@
 
 #include "HitNode.h"
 #include "HitWorld.h"
+#include "RuleIndex.h"
 #include "support/Allocations.h"
 
 namespace
@@ -19,9 +20,12 @@ namespace
 			(void)sim::AddActiveEffect(target, { .baseEffect = power, .caster = shooter });
 			auto deflect = hit::Rule("NPC Head.*|NPC Neck.*", 2.0F, true);
 			deflect.Deflect = true;
+			deflect.ImpactData = "ArrowSparksImpact";  // found once at data load, never at the impact
+			(void)sim::MakeImpact("ArrowSparksImpact");
 			auto chance = hit::Rule(".*", 1.5F, true);
 			chance.SuccessHPFactor = 0.25F;
 			Settings::LocationRules = { hit::Rule("NPC L Foot.*", 3.0F), deflect, chance, hit::Rule(".*Head.*", 1.1F) };
+			Tarsivel::PrepareRules();
 			Hooks::CapturedHitDamage = 10.0F;
 			hit::CapturingDebugLines() = false;
 		}
@@ -44,6 +48,7 @@ namespace
 			Tarsivel::OnProjectileImpact(arrow.projectile, target->AsReference(), arrow.impact);
 			EXPECT_EQ(support::AllocationCount() - before, 0u) << (searched ? "searched node" : "reported node");
 			EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u) << "the rules applied";
+			EXPECT_NE(Hooks::ImpactOverride, nullptr) << "the impact was replaced";
 		}
 	}
 

@@ -8,6 +8,7 @@
 
 #include "FormEditorIDMap.h"
 #include "HitWorld.h"
+#include "RuleIndex.h"
 
 namespace
 {
@@ -58,7 +59,11 @@ namespace
 			return arrow;
 		}
 
-		static void SetRules(std::vector<Settings::LocationRule> rules) { Settings::LocationRules = std::move(rules); }
+		static void SetRules(std::vector<Settings::LocationRule> rules)
+		{
+			Settings::LocationRules = std::move(rules);
+			Tarsivel::PrepareRules();
+		}
 
 		RE::Actor* shooter{ nullptr };
 		RE::Actor* target{ nullptr };
@@ -206,6 +211,8 @@ namespace
 					return std::vector{ rule, Rule("NPC Foot.*", 3.0F) };
 				},
 				0, 1.0F },
+			LoopCase{ "a pattern the backtracker answers", [] { return std::vector{ Rule("(?=NPC).*Head.*", 2.0F) }; }, 1, 2.0F },
+			LoopCase{ "a pattern whose length cannot match", [] { return std::vector{ Rule("NPC Head.{9}", 2.0F) }; }, 0, 1.0F },
 			LoopCase{ "multiplier 0",
 				[] { return std::vector{ Rule(".*", 0.0F, true), Rule(".*", 4.0F) }; }, 1, 0.0F },
 			LoopCase{ "a target condition that fails",
@@ -382,6 +389,42 @@ namespace
 			ImpactCase{ "nothing found leaves an earlier override alone", { "NoSuchForm" }, true, "OtherImpact", nullptr },
 			ImpactCase{ "another type clears an earlier override", { "ArrowHitSound" }, true, nullptr, nullptr },
 			ImpactCase{ "the last impact form wins", { "OtherImpact", "ArrowSparksImpact" }, false, "ArrowSparksImpact", "ArrowSparksImpact" }));
+
+	// The forms a rule names are looked up once, at data load, "not found" included: a form that
+	// appears later is not seen until the rules are prepared again, and then it is.
+	TEST_F(ImpactHandler, TheRulesFormsAreLookedUpOnceAtDataLoad)
+	{
+		auto rule = Rule(".*", 2.0F);
+		rule.ImpactData = "LateImpact";
+		rule.effects.push_back({ "LateSpell", 100, nullptr });
+		SetRules({ rule });
+
+		auto* impact = sim::MakeImpact("LateImpact");
+		auto* spell = sim::MakeMagicItem({ .type = RE::FormType::Spell, .editorID = "LateSpell", .name = "Late" });
+		Fire(ShotAt(sim::Bone::kHead));
+		EXPECT_EQ(Hooks::ImpactOverride, nullptr) << "not found at data load stays not found";
+		EXPECT_TRUE(sim::Casts().empty());
+
+		Hooks::ResetPendingHits();
+		Tarsivel::PrepareRules();
+		Hooks::CapturedHitDamage = 10.0F;
+		Fire(ShotAt(sim::Bone::kHead));
+		EXPECT_EQ(Hooks::ImpactOverride, impact);
+		ASSERT_EQ(sim::Casts().size(), 1u);
+		EXPECT_EQ(sim::Casts()[0].spell, spell);
+	}
+
+	// Rules replaced without being prepared apply nowhere, rather than through heads of the
+	// patterns they replaced.
+	TEST_F(ImpactHandler, RulesReplacedSinceTheyWerePreparedDoNotApply)
+	{
+		SetRules({ Rule(".*", 2.0F) });
+		ASSERT_EQ(Tarsivel::RuleHeads().size(), 1u);
+		Settings::LocationRules = { Rule(".*", 3.0F), Rule(".*", 5.0F) };
+		EXPECT_TRUE(Tarsivel::RuleHeads().empty());
+		Fire(ShotAt(sim::Bone::kHead));
+		EXPECT_TRUE(Hooks::PendingHitsSnapshot().empty());
+	}
 
 	// ---- deflection ----
 

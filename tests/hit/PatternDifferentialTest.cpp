@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HitWorld.h"
+#include "PatternAutomaton.h"
 #include "support/Child.h"
 
 namespace
@@ -111,6 +112,11 @@ namespace
 			for (const auto& text : texts) {
 				const bool expected = std::regex_match(text, reference);
 				EXPECT_EQ(pattern.Matches(text), expected) << "pattern \"" << pattern.text() << "\" text \"" << text << "\"";
+				// The rule loop trusts the length mask to rule a text out.
+				if (expected && pattern.fast()) {
+					EXPECT_NE(pattern.automaton()->Lengths() & Settings::pattern::LengthBit(text.size()), 0u)
+						<< "the length mask hides \"" << text << "\" from \"" << pattern.text() << "\"";
+				}
 				++compared;
 				matched += expected ? 1U : 0U;
 			}

@@ -2,11 +2,14 @@
 // the mutex held across the call, and the bounded queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "Doubles.h"
 #include "PendingHits.h"
@@ -266,6 +269,57 @@ namespace
 		ASSERT_EQ(queue.size(), Hooks::kPendingHitCapacity);
 		EXPECT_EQ(queue.front(), 1.0F);
 		EXPECT_EQ(queue.back(), static_cast<float>(Hooks::kPendingHitCapacity));
+	}
+
+	// The queue is a ring: its order, drops, consumption and purge must stay those of a plain list
+	// in order of age, also once the ring has wrapped many times. A list is the model here.
+	TEST_F(PendingHits, TheRingKeepsTheOrderOfAPlainListThroughWrapsDropsConsumptionAndPurges)
+	{
+		struct Model
+		{
+			float id;
+			RE::Actor* target;
+			RE::NiPoint3 position;
+			std::int64_t expiry;
+		};
+		std::vector<Model> model;
+		std::mt19937 random(13);
+		const RE::NiPoint3 points[] = { kPoint, { 1.0F, 2.0F, 3.0F }, { -4.0F, 0.0F, 9.5F } };
+		RE::Actor* const targets[] = { &Deer, &Wolf };
+		std::int64_t now = kNow;
+		float next = 1.0F;
+		int drops = 0;
+		for (int step = 0; step < 4000; ++step) {
+			const auto* point = &points[random() % 3];
+			auto* victim = targets[random() % 2];
+			// Mostly appends, so that the queue fills and drops; hits now and then, with the clock moving.
+			if (random() % 8 != 0) {
+				const auto expiry = now + static_cast<std::int64_t>(random() % 1200);
+				Hooks::AppendPendingHit(Entry(&Archer, victim, *point, next, &Blood, expiry));
+				if (model.size() == Hooks::kPendingHitCapacity) {
+					model.erase(model.begin());
+					++drops;
+				}
+				model.push_back({ next, victim, *point, expiry });
+				next += 1.0F;
+			} else {
+				now += static_cast<std::int64_t>(random() % 30);
+				test::SetCounter(now);
+				Hit(&Archer, victim, *point, 1.0F);
+				const auto match = std::find_if(model.begin(), model.end(),
+					[&](const Model& m) { return m.target == victim && m.position == *point; });
+				EXPECT_EQ(_damageAfter, match == model.end() ? 1.0F : match->id) << "step " << step;
+				if (match != model.end())
+					model.erase(match);
+				std::erase_if(model, [&](const Model& m) { return m.expiry <= now; });
+			}
+			std::vector<float> expected;
+			for (const auto& m : model)
+				expected.push_back(m.id);
+			ASSERT_EQ(Multipliers(), expected) << "step " << step;
+		}
+		EXPECT_GT(next, 3.0F * static_cast<float>(Hooks::kPendingHitCapacity)) << "the ring wrapped";
+		EXPECT_GT(drops, 0) << "the queue was full";
 	}
 
 	TEST_F(PendingHits, AHitAllocatesNothing)

@@ -2,6 +2,7 @@
 // scenario, an INI edited between two runs, the percent rolls and their seed, the picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -116,6 +117,28 @@ namespace
 		EXPECT_EQ(warned, expected) << result.out;
 		EXPECT_NE(result.out.find("no errors (2 warnings); 2 location rules"), std::string::npos) << result.out;
 	}
+
+#ifndef _WIN32
+	// A copy of the tool with a data folder beside it plays that folder's default scenario with
+	// that folder's INI, wherever the sources were. (On Windows the launcher also needs its
+	// games beside it.)
+	TEST(RunCommand, ADataFolderBesideTheProgramIsTheDefault)
+	{
+		support::TempDir dir;
+		const auto program = dir.path() / "tarsivel-sim";
+		std::filesystem::copy_file(support::SimPath(), program);
+		std::filesystem::create_directories(dir.path() / "data" / "scenarios");
+		std::filesystem::copy_file(DataFile("scenarios/default.json"), dir.path() / "data" / "scenarios" / "default.json");
+		support::WriteFile(dir.path() / "data" / "Tarsivel.ini",
+			"[Version]\nMajor = 2\n[Location7]\nRegexp = NPC Head \\[Head\\]\nMultiplier = 3\n");
+		support::Sandbox sandbox;
+		const auto result =
+			support::RunProgram(sandbox, { program.string(), "run", "--plugin", support::PluginPath().string() });
+		ASSERT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_NE(result.out.find("data/Tarsivel.ini, seed 1"), std::string::npos) << result.out;
+		EXPECT_NE(result.out.find("NPC Head [Head]     Location7      10 -> 30 (x3)"), std::string::npos) << result.out;
+	}
+#endif
 
 	TEST(CheckCommand, AnOldLayoutIsTheOnlyErrorTheGameReads)
 	{

@@ -348,4 +348,20 @@ namespace
 		};
 		ExpectMistakes(cases);
 	}
+
+	// A wait or a volley with a stray key is still read: its other mistakes come in the same list.
+	TEST(ScenarioReader, AStrayKeyBesideAWaitOrAVolleyHidesNoOtherMistake)
+	{
+		const auto errors = Errors(World(kBandit,
+			"    { \"wait\": -1, \"name\": \"pause\" },\n"                                   // 9
+			"    { \"volley\": [\n"                                                         // 10
+			"      { \"target\": \"bandit\", \"node\": \"Head\" }\n"                        // 11
+			"    ], \"target\": \"bandit\" }\n"));                                          // 12
+		std::vector<std::pair<std::size_t, std::string>> got;
+		for (const auto& e : errors)
+			got.emplace_back(e.line, e.message.substr(0, e.message.find(':')));
+		EXPECT_EQ(got, (std::vector<std::pair<std::size_t, std::string>>{
+						   { 9, "shots[0].name" }, { 9, "shots[0].wait" }, { 11, "shots[1].volley[0].node" }, { 12, "shots[1].target" } }))
+			<< Describe(errors);
+	}
 }

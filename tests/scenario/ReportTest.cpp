@@ -59,19 +59,28 @@ namespace
 		{
 			const auto result = Sim({ "run", File() });
 			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			// Windows' line ends read as Linux's.
+			std::string out;
+			for (const char c : result.out)
+				if (c != '\r')
+					out += c;
 			std::vector<std::string> parts{ std::string{} };
 			std::size_t number = 1;
 			std::size_t from = 0;
 			for (;;) {
-				const auto next = result.out.find("\n" + std::to_string(number) + ". ", from);
+				// Built piece by piece: "\n" + a temporary trips GCC 12's -Wrestrict at -O3.
+				std::string heading = "\n";
+				heading += std::to_string(number);
+				heading += ". ";
+				const auto next = out.find(heading, from);
 				if (next == std::string::npos)
 					break;
-				parts.back() += result.out.substr(from, next - from);
+				parts.back() += out.substr(from, next - from);
 				parts.emplace_back();
 				from = next + 1;
 				++number;
 			}
-			parts.back() += result.out.substr(from);
+			parts.back() += out.substr(from);
 			return parts;
 		}
 

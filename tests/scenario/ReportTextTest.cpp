@@ -60,6 +60,8 @@ namespace
 			{ "player-shoots-npc", eras },
 			{ "shield-and-helmet", eras },
 			{ "trap", eras },
+			// Waits between volleys: the pending hits expire by the game's clock, which the plug-in reads.
+			{ "volleys-and-waits", EveryRuntime() },
 		};
 		for (const auto& c : cases) {
 			const auto expected = support::ReadFile(std::string{ TARSIVEL_SOURCE_DIR } + "/tests/scenario/reports/" + c.scenario + ".txt");

@@ -203,6 +203,7 @@ namespace
 				// Loaded first, so its constructor ran; then found wanting.
 				EXPECT_EQ(result.exitCode, 3) << result.Describe();
 				EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.Describe();
+				EXPECT_NE(result.err.find(std::string{ c.fixture } + support::kLibrarySuffix), std::string::npos) << result.Describe();
 			} else {
 				EXPECT_EQ(result.exitCode, 0) << result.Describe();
 				EXPECT_NE(result.out.find(std::string{ "[host] " } + c.fixture + support::kLibrarySuffix + ": " + c.refusal + "\n"),

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "REL/AddressLibrary.h"
+#include "RE/RelocateMember.h"
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
 #include "sim/AddressData.h"
@@ -311,6 +312,32 @@ namespace
 
 	// The game's own file for each runtime, read by the kit: every id it publishes is found at
 	// its offset, in whichever format the runtime ships.
+	// The records' members move at 1.6.629; the running module's version decides which layout
+	// the kit reads, and 1.7.x keeps the later one.
+	TEST_F(RelocationTest, TheRunningLayoutFollowsTheModulesVersion)
+	{
+		struct Case
+		{
+			REL::GameVersion version;
+			RE::Layout layout;
+		};
+		const Case cases[] = {
+			{ kSE, RE::Layout::kPre629 },
+			{ { 1, 6, 353, 0 }, RE::Layout::kPre629 },
+			{ { 1, 6, 628, 0 }, RE::Layout::kPre629 },
+			{ { 1, 6, 629, 0 }, RE::Layout::kPost629 },
+			{ kAE, RE::Layout::kPost629 },
+			{ k17, RE::Layout::kPost629 },
+			{ { 1, 7, 104, 0 }, RE::Layout::kPost629 },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.version.Joined('.'));
+			ResetAddresses();
+			const support::FakeModule module{ "RelocationTest.exe", c.version, 1 << 20 };
+			EXPECT_EQ(RE::RunningLayout(), c.layout);
+		}
+	}
+
 	TEST_F(RelocationTest, TheKitReadsEveryEntryTheGameWritesOnEveryRuntime)
 	{
 		for (const auto& runtime : sim::kRuntimes) {

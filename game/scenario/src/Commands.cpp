@@ -31,7 +31,22 @@ namespace scenario
 		using detail::Session;
 		using detail::Shown;
 
-		fs::path DataDir() { return TARSIVEL_DATA_DIR; }
+		// The shipped INI and scenarios: a "data" folder beside the program when it holds the INI
+		// (the tool copied somewhere on its own, as on a mod author's Windows machine), else the
+		// source tree's. Set once, when a command starts.
+		fs::path& DataDirSlot()
+		{
+			static fs::path dir{ TARSIVEL_DATA_DIR };
+			return dir;
+		}
+		fs::path DataDir() { return DataDirSlot(); }
+		void FindDataDir(const fs::path& program)
+		{
+			std::error_code error;
+			const auto beside = program.parent_path() / "data";
+			if (fs::is_regular_file(beside / "Tarsivel.ini", error))
+				DataDirSlot() = beside;
+		}
 
 		struct Arguments
 		{
@@ -240,6 +255,7 @@ namespace scenario
 
 	int RunCommand(const std::vector<std::string>& args, const fs::path& program, std::ostream& out, std::ostream& err)
 	{
+		FindDataDir(program);
 		const auto parsed = Parse(args);
 		const auto name = args.empty() ? std::string{} : args.front();
 		if (parsed.help) {

@@ -107,23 +107,19 @@ namespace scenario::detail
 
 		// "wait" and "volley" make an entry what it is, so a shot's keys beside them are a shot
 		// written into the wrong entry, not a misspelling: say so rather than list one key.
-		bool Alone(Reader& reader, const Json& value, const std::string& path, std::string_view key, std::string_view what)
+		void CheckAlone(Reader& reader, const Json& value, const std::string& path, std::string_view key, std::string_view what)
 		{
-			bool alone = true;
 			for (const auto& [name, member] : value.items())
-				if (name != key) {
+				if (name != key)
 					reader.Error(Member(path, name), std::string(what) + " holds nothing but \"" + std::string(key) +
 						"\"; give a shot its own entry");
-					alone = false;
-				}
-			return alone;
 		}
 
 		// The seconds of a wait; none when it is a mistake (reported).
 		std::optional<float> ReadWait(Reader& reader, const Json& value, const std::string& path)
 		{
-			if (!Alone(reader, value, path, "wait", "a wait"))
-				return std::nullopt;
+			// A wait beside other keys is still checked: every mistake is listed at once.
+			CheckAlone(reader, value, path, "wait", "a wait");
 			float seconds = 0.0F;
 			if (!reader.Get(value, path, "wait", seconds))
 				return std::nullopt;
@@ -160,8 +156,7 @@ namespace scenario::detail
 			// their hits processed, in the same order.
 			void Volley(const Json& value, const std::string& path)
 			{
-				if (!Alone(_reader, value, path, "volley", "a volley"))
-					return;
+				CheckAlone(_reader, value, path, "volley", "a volley");
 				const auto listPath = Member(path, "volley");
 				const auto& list = value.at("volley");
 				if (!_reader.Array(list, listPath))

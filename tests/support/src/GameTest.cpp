@@ -5,6 +5,7 @@
 #include "FloatingText.h"
 #include "Hooks.h"
 #include "PendingHits.h"
+#include "RuleIndex.h"
 #include "Settings.h"
 #include "REL/Relocation.h"
 #include "RE/RelocateMember.h"
@@ -38,6 +39,8 @@ namespace support
 			Settings::ErrorSink sink;
 			Settings::Parse(*setup.ini, sink);
 			ASSERT_TRUE(sink.errors.empty()) << sink.errors.front().message;
+			// As at data load; a test that adds forms the rules name prepares them again.
+			Tarsivel::PrepareRules();
 		}
 		if (setup.floatingText)
 			Tarsivel::PrepareFloatingText(setup.runtime);

@@ -41,4 +41,5 @@ namespace RE
 	static_assert(offsetof(HitData, sourceRef) == 0x20 && offsetof(HitData, weapon) == 0x30);
 	static_assert(offsetof(HitData, totalDamage) == 0x50 && offsetof(HitData, physicalDamage) == 0x54);
 	static_assert(offsetof(HitData, resistedPhysicalDamage) == 0x60 && offsetof(HitData, flags) == 0x80);
+	static_assert(offsetof(HitData, skill) == 0x88);
 }

@@ -23,7 +23,7 @@ namespace RE
 		TESBoundObject boundObject;    // 000
 		std::uint8_t pad030[0xC8]{};   // 030
 		BGSKeywordForm keywordForm;    // 0F8
-		std::uint8_t pad110[0x08]{};   // 110: runtime data
+		std::uint8_t pad110[0x08]{};   // 110: runtime data (AMMO_DATA), its projectile first
 		std::uint8_t flags{ 0 };       // 118: AMMO_DATA flags
 		std::uint8_t pad119[0x0F]{};   // 119
 

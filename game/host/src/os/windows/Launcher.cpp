@@ -22,22 +22,6 @@ namespace
 	constexpr std::wstring_view kDefaultRuntime = L"1.6.1170.0";  // host::Options' default
 	constexpr int kExitSetup = 3;                                 // host::kExitSetup
 
-	// The command line after the program's own name, as the system split it off.
-	std::wstring_view Arguments(std::wstring_view line)
-	{
-		std::size_t at = 0;
-		if (!line.empty() && line[0] == L'"') {
-			at = line.find(L'"', 1);
-			at = at == std::wstring_view::npos ? line.size() : at + 1;
-		} else {
-			while (at < line.size() && line[at] != L' ' && line[at] != L'\t')
-				++at;
-		}
-		while (at < line.size() && (line[at] == L' ' || line[at] == L'\t'))
-			++at;
-		return line.substr(at);
-	}
-
 	// Four dot-separated numbers.
 	bool LooksLikeVersion(std::wstring_view text)
 	{
@@ -97,7 +81,7 @@ namespace
 	}
 }
 
-int main(int argc, char** argv)
+int main()
 {
 	host::WriteStreamsAsIs();
 	const auto self = host::win32::ModulePath(nullptr);
@@ -110,8 +94,6 @@ int main(int argc, char** argv)
 			runtime = wide[++i];
 	if (wide)
 		::LocalFree(wide);
-	(void)argc;
-	(void)argv;
 
 	const auto runtimes = self.parent_path() / "runtimes";
 	auto folder = runtimes / runtime;
@@ -127,8 +109,10 @@ int main(int argc, char** argv)
 	auto game = folder / "SkyrimSE.exe";
 	if (const auto named = host::win32::EnvironmentPath(L"SKSE_RUNTIME").wstring(); !named.empty() && fs::path{ named }.filename() == fs::path{ named } &&
 		_wcsicmp(named.c_str(), L"SkyrimSE.exe") != 0) {
+		// Made again when the game was built after it; a copy that is running stays as it is.
 		const auto copy = folder / named;
-		if (!fs::exists(copy, error) && !::CopyFileW(game.c_str(), copy.c_str(), TRUE) && !fs::exists(copy, error)) {
+		const bool current = fs::exists(copy, error) && fs::last_write_time(copy, error) >= fs::last_write_time(game, error);
+		if (!current && !::CopyFileW(game.c_str(), copy.c_str(), FALSE) && !fs::exists(copy, error)) {
 			std::fprintf(stderr, "tarsivel-sim: cannot make the game %s\n", copy.string().c_str());
 			return kExitSetup;
 		}
@@ -150,8 +134,8 @@ int main(int argc, char** argv)
 				fs::remove_all(*folder, ignored);
 		}
 	} removeAfterGame{ temp };
-	std::wstring line = L"\"" + game.wstring() + L"\" ";
-	line += Arguments(::GetCommandLineW());
+	// The command line as given, its program name too: the game's usage names what the user ran.
+	std::wstring line = ::GetCommandLineW();
 
 	Inheritable(STD_INPUT_HANDLE);
 	Inheritable(STD_OUTPUT_HANDLE);
