@@ -50,13 +50,14 @@ def inputs():
     yield "ini", "race-include-counted-300-sections", ini(
         *[line for n in range(1, 301) for line in location(n, b"RaceInclude = [a-z]{33000}")])
 
-    # Many rules: the checker once found each rule's line by reading the file again.
+    # Many rules: the checker once found each rule's line by reading the file again (the
+    # growth benchmark times it up to 100 K rules; this stays well inside the timeout).
     rules = []
-    for n in range(1, 5001):
+    for n in range(1, 2001):
         rules += location(n, b"Regexp = NPC (Head|Neck)%d.*" % (n % 97), b"Multiplier = 1.5",
                           b"KeywordInclude = A:ActorTypeNPC+-ActorTypeUndead", b"Effect = 25 ExampleSpell",
                           b"Message = Hit %d" % n)
-    yield "ini", "rules-5000", ini(*rules)
+    yield "ini", "rules-2000", ini(*rules)
 
     # Scenarios nested deep (each level once kept its full path), of many forms, of many shots.
     yield "scenario", "nested-10000-open", b"[" * 10000
