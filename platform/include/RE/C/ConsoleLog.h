@@ -2,6 +2,7 @@
 // The game's console.
 
 #include <cstdarg>
+#include <type_traits>
 
 #include "REL/Relocation.h"
 
@@ -27,4 +28,7 @@ namespace RE
 		void GAME_ABI Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 		void VPrint(const char* format, GAME_VA_LIST args);
 	};
+	// Only ever reached through the game's pointer: the kit reads none of its fields, so it
+	// declares none (a field needs its offset from the game first).
+	static_assert(std::is_empty_v<ConsoleLog>);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace RE
 {
@@ -15,6 +16,9 @@ namespace RE
 		[[nodiscard]] void* Allocate(std::size_t size, std::int32_t alignment, bool alignmentRequired);
 		void Deallocate(void* pointer, bool alignmentRequired);
 	};
+	// Only ever reached through the game's pointer: the kit reads none of its fields, so it
+	// declares none (a field needs its offset from the game first).
+	static_assert(std::is_empty_v<MemoryManager>);
 
 	// The game's heap, unaligned. Null when the game refuses.
 	[[nodiscard]] void* malloc(std::size_t size);
