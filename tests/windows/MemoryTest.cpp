@@ -7,6 +7,7 @@
 #include "SKSE/SafeWrite.h"
 #include "SKSE/Trampoline.h"
 #include "Win32Fixtures.h"
+#include "support/Child.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ namespace
 
 	TEST(SafeWrite, NothingIsWrittenWhenTheProtectionCannotChange)
 	{
-		const wintest::TempDir folder;
+		const support::TempDir folder;
 		const wintest::ReadOnlyView view{ folder.path() / "readonly.bin", 0x5A };
 		const std::uint8_t bytes[] = { 1, 2, 3, 4 };
 		SKSE::safe_write(view.address() + 8, bytes, sizeof(bytes));

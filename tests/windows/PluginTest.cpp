@@ -13,6 +13,7 @@
 #include "REL/Version.h"
 #include "SKSE/Interfaces.h"
 #include "Win32Fixtures.h"
+#include "support/Child.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ namespace
 			{ "1.5.97", { 1, 5, 97, 0 }, true, "[info] Tarsivel v2-1-0-0" },
 			{ "1.5.80", { 1, 5, 80, 0 }, false, "[critical] Not supported on older version than 1.5.97." },
 		};
-		const wintest::TempDir documents;
+		const support::TempDir documents;
 		const wintest::ScopedDocuments redirect{ documents.path() };
 		ASSERT_NE(Query(), nullptr);
 		for (const auto& c : cases) {
@@ -87,7 +88,7 @@ namespace
 
 	TEST(PluginDllDeathTest, WithoutDocumentsTheQueryIsAFatalReport)
 	{
-		const wintest::TempDir root;
+		const support::TempDir root;
 		const wintest::ScopedDocuments redirect{ root.path() / "missing" };
 		const auto query = [] {
 			wintest::RecordMessageBoxes();

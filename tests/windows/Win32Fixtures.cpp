@@ -130,26 +130,6 @@ namespace wintest
 		::FlushInstructionCache(::GetCurrentProcess(), entry, sizeof(jump));
 	}
 
-	TempDir::TempDir()
-	{
-		wchar_t base[MAX_PATH + 1] = {};
-		::GetTempPathW(MAX_PATH, base);
-		for (unsigned attempt = 0;; ++attempt) {
-			const auto candidate = std::filesystem::path{ base } /
-			                       ("tarsivel-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt));
-			if (std::filesystem::create_directories(candidate)) {
-				_path = candidate;
-				return;
-			}
-		}
-	}
-
-	TempDir::~TempDir()
-	{
-		std::error_code error;
-		std::filesystem::remove_all(_path, error);
-	}
-
 	ScopedDocuments::ScopedDocuments(const std::filesystem::path& folder)
 	{
 		wchar_t previous[4096] = {};

@@ -66,20 +66,6 @@ namespace wintest
 	// IDOK, for death tests to match.
 	void RecordMessageBoxes();
 
-	// A fresh folder under the temporary folder, removed with everything in it.
-	class TempDir
-	{
-	public:
-		TempDir();
-		~TempDir();
-		TempDir(const TempDir&) = delete;
-		TempDir& operator=(const TempDir&) = delete;
-		[[nodiscard]] const std::filesystem::path& path() const noexcept { return _path; }
-
-	private:
-		std::filesystem::path _path;
-	};
-
 	// Points the user's Documents folder (User Shell Folders\Personal) at `folder` for a
 	// scope. Wine has no SHSetKnownFolderPath; the tests that use this are run one at a time.
 	class ScopedDocuments
