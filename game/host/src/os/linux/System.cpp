@@ -16,6 +16,12 @@ namespace host
 		// Linux writes bytes as they are.
 	}
 
+	fs::path EnvironmentPath(const char* name)
+	{
+		const char* value = std::getenv(name);
+		return value ? fs::path{ value } : fs::path{};
+	}
+
 	fs::path ProgramPath(const char* argv0)
 	{
 		std::error_code error;
