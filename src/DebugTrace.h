@@ -1,7 +1,7 @@
 #pragma once
 // Lines for a debugger attached to the game. The rule simulator reads from them what the
 // impact handler and the pending-hit queue did: the hit node, each applied rule with its
-// multiplier, a cleared impact override, and every entry queued, consumed, expired or dropped.
+// multiplier, a cleared impact override, and every entry queued, consumed or expired.
 // Formatted on the stack: the impact handler and the hit-data hook allocate nothing.
 
 #include <cstddef>

@@ -149,7 +149,7 @@ namespace scenario
 		class QueueMirror
 		{
 		public:
-			// "pending <place> queued|consumed|expired|dropped [x<multiplier>]".
+			// "pending <place> queued|consumed|expired [x<multiplier>]".
 			void Read(std::string_view text, std::size_t shot, ShotReport& r)
 			{
 				std::size_t place = 0;
@@ -172,8 +172,6 @@ namespace scenario
 						r.took.multiplier = multiplier;
 				} else if (what == "expired") {
 					r.expired.push_back(Take(place));
-				} else if (what == "dropped") {
-					r.dropped.push_back(Take(place));
 				}
 			}
 
@@ -387,9 +385,6 @@ namespace scenario
 				for (const auto& entry : r.expired)
 					if (auto* owner = Owner(entry))
 						owner->expiredAt = r.number;
-				for (const auto& entry : r.dropped)
-					if (auto* owner = Owner(entry))
-						owner->droppedBy = r.number;
 			}
 
 			const Scenario& _scenario;
