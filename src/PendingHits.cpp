@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DebugTrace.h"
+#include "HeldProduct.h"
 #include "SKSE/WinAPI.h"
 
 namespace Hooks
@@ -95,7 +96,7 @@ namespace Hooks
 			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(age).view(), " consumed x",
 				Tarsivel::ShortestText(match.multiplier).view(), "\n" });
 			ImpactOverride = match.impact;
-			hit.totalDamage *= match.multiplier;
+			hit.totalDamage = Tarsivel::HeldProduct(hit.totalDamage, match.multiplier);
 			// Usually the oldest, which only moves the ring's start.
 			if (age == 0) {
 				Queue.first = (Queue.first + 1) & (Queue.entries.size() - 1);

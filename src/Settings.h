@@ -37,6 +37,7 @@ namespace Settings
 		KeywordType,    // a keyword filter type other than A, E, M, W
 		EffectFormat,   // an Effect value that is not "chance name"
 		NulByte,        // the reader ends the text at a NUL byte: the game warns and goes on
+		NonFiniteMultiplier,  // beyond a float: the game warns, and the rule never applies
 	};
 
 	// One configuration error. `message` is the text the fatal report shows.
@@ -51,10 +52,12 @@ namespace Settings
 		std::size_t line{ 0 };
 	};
 
-	// Where errors go. Parsing stops once `limit` errors are held.
+	// Where errors go. Parsing stops once `limit` errors are held. `warnings` are the mistakes
+	// the game logs and goes on past (a checker lists them as errors too); they fill nothing.
 	struct ErrorSink
 	{
 		std::vector<ConfigError> errors;
+		std::vector<ConfigError> warnings;
 		std::size_t limit{ std::numeric_limits<std::size_t>::max() };
 
 		[[nodiscard]] bool Full() const noexcept { return errors.size() >= limit; }
@@ -294,7 +297,8 @@ namespace Settings
 	// is logged with its reason).
 	[[nodiscard]] std::string ReadIniFile(const char* path);
 
-	// Reads kIniPath; the first error ends the game through the fatal report.
+	// Reads kIniPath; each warning is logged, and the first error ends the game through the
+	// fatal report.
 	void Load();
 
 	// Back to the defaults, rules cleared (for tests).

@@ -2,6 +2,7 @@
 // ordered by its number (stably, so Location01 stays before Location1).
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -49,6 +50,13 @@ namespace Settings::detail
 			bool Build()
 			{
 				ReadSingleKeys();
+				if (!std::isfinite(_rule.Multiplier)) {
+					_source.Warn(ValueError{ ErrorKind::NonFiniteMultiplier,
+									 fmt::format("The multiplier {} is beyond the largest float ({}): this location never applies.",
+										 Value("Multiplier").value_or(""), std::numeric_limits<float>::max()) },
+						_section, "Multiplier");
+					_applies = false;
+				}
 				if (!CompileInto("Regexp", _regexpText, _rule.Regexp))
 					return false;
 				_rule.hasRegexp = !_regexpText.empty();
@@ -66,6 +74,8 @@ namespace Settings::detail
 			}
 
 			[[nodiscard]] LocationRule Take() { return std::move(_rule); }
+			// False for a rule the game warns about and never applies.
+			[[nodiscard]] bool applies() const noexcept { return _applies; }
 
 		private:
 			[[nodiscard]] std::optional<std::string_view> Value(const char* key) const
@@ -183,6 +193,7 @@ namespace Settings::detail
 			const char* _section;
 			LocationRule _rule;
 			std::string _regexpText;
+			bool _applies{ true };
 		};
 	}
 
@@ -208,7 +219,8 @@ namespace Settings::detail
 			RuleBuilder builder(source, name);
 			if (!builder.Build())
 				return;
-			LocationRules.push_back(builder.Take());
+			if (builder.applies())
+				LocationRules.push_back(builder.Take());
 		}
 	}
 }

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "Doubles.h"
+#include "HeldProduct.h"
 #include "PendingHits.h"
 #include "support/Allocations.h"
 
@@ -198,10 +203,56 @@ namespace
 			float expected;
 		};
 		for (const auto& c : { Case{ 0.0F, 40.0F, 0.0F }, Case{ 3.0F, 40.0F, 120.0F }, Case{ 0.1F, 3.0F, 0.1F * 3.0F },
-				 Case{ 2.0F, -5.0F, -10.0F }, Case{ 1e30F, 1e30F, std::numeric_limits<float>::infinity() } }) {
+				 Case{ 2.0F, -5.0F, -10.0F },
+				 // Past the largest float: held there, never infinite.
+				 Case{ 1e30F, 1e30F, std::numeric_limits<float>::max() }, Case{ -1e30F, 1e30F, -std::numeric_limits<float>::max() },
+				 Case{ std::numeric_limits<float>::max(), 40.0F, std::numeric_limits<float>::max() } }) {
 			Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, c.multiplier));
 			Hit(&Archer, &Deer, kPoint, c.damage);
 			EXPECT_EQ(_damageAfter, c.expected) << c.multiplier << " x " << c.damage;
+		}
+	}
+
+	// Counts the lines it is given and keeps the first, on the stack: a sink that allocates nothing.
+	class CountingSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex>
+	{
+	public:
+		int lines{ 0 };
+		char first[256]{};
+
+	protected:
+		void sink_it_(const spdlog::details::log_msg& message) override
+		{
+			if (lines++ == 0)
+				std::snprintf(first, sizeof first, "%.*s", static_cast<int>(message.payload.size()), message.payload.data());
+		}
+		void flush_() override {}
+	};
+
+	// The hook holds an overflowing product and says so once, still without allocating.
+	TEST_F(PendingHits, AHeldProductWarnsOnceAndAllocatesNothing)
+	{
+		auto sink = std::make_shared<CountingSink>();
+		const auto previous = spdlog::default_logger();
+		spdlog::set_default_logger(std::make_shared<spdlog::logger>("counting", sink));
+		Tarsivel::ResetHeldProductWarning();
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 1e30F));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 1e30F));
+		Hit(&Hunter, &Deer, kPoint);  // the kit resolves the host's counter on its first read
+
+		const auto before = support::AllocationCount();
+		Hit(&Archer, &Deer, kPoint, 1e30F);
+		const float first = _damageAfter;
+		Hit(&Archer, &Deer, kPoint, 1e30F);
+		const auto allocations = support::AllocationCount() - before;
+		spdlog::set_default_logger(previous);
+
+		EXPECT_EQ(first, std::numeric_limits<float>::max());
+		EXPECT_EQ(_damageAfter, std::numeric_limits<float>::max());
+		EXPECT_EQ(sink->lines, 1);
+		EXPECT_NE(std::string_view(sink->first).find("held at 3.4028235e+38"), std::string_view::npos) << sink->first;
+		if (support::CountingAllocations()) {
+			EXPECT_EQ(allocations, 0u);
 		}
 	}
 

@@ -86,6 +86,19 @@ namespace
 					return std::vector<std::string>{ "run", kScenario, "--json", "--ini", f.File("byte.ini", kByteMessageIni).string() };
 				},
 				0, true, "\"text\": \"\xEF\xBF\xBD\"" },
+			// Multipliers that took damage past a float: refused in check, held at the largest float in play.
+			{ "check a multiplier beyond a float",
+				[](const Files& f) {
+					return std::vector<std::string>{ "check",
+						f.File("inf.ini", "[Version]\nMajor = 2\n[Location1]\nRegexp = .*\nMultiplier = 1e39\n").string() };
+				},
+				1, true, "inf.ini:5: [Location1] Multiplier: The multiplier 1e39 is beyond the largest float (3.4028235e+38)" },
+			{ "run a multiplier whose product passes a float",
+				[](const Files& f) {
+					return std::vector<std::string>{ "run", kScenario, "--ini",
+						f.File("big.ini", "[Version]\nMajor = 2\n[Location1]\nRegexp = .*\nMultiplier = 1e38\n").string() };
+				},
+				0, true, "damage       10 -> 3.403e+38 (x3.403e+37); bandit's health 100 -> -3.403e+38" },
 			// Scenario shapes whose memory grew with depth times length.
 			{ "a scenario nested 100 000 deep",
 				[](const Files& f) {

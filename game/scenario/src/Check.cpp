@@ -55,6 +55,9 @@ namespace scenario
 				"a NUL byte: the game reads the file only up to here and ignores the rest", {}, {}, nul });
 		check.errors.insert(check.errors.end(), std::make_move_iterator(sink.errors.begin()),
 			std::make_move_iterator(sink.errors.end()));
+		// What the game only warns of is a mistake all the same, listed after what stops it.
+		check.errors.insert(check.errors.end(), std::make_move_iterator(sink.warnings.begin()),
+			std::make_move_iterator(sink.warnings.end()));
 		const auto lines = Settings::IndexIniLines(text);
 		for (const auto& rule : Settings::LocationRules) {
 			check.rules.push_back(rule.name);
@@ -100,11 +103,21 @@ namespace scenario
 			out << fmt::format("{}: no errors{}; {} location rule{}{}{}\n", path.string(), warned, check.rules.size(),
 				check.rules.size() == 1 ? "" : "s", check.rules.empty() ? "" : ", tried in this order: ", rules);
 		} else {
-			const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),
-				[](const Settings::ConfigError& error) { return error.kind != Settings::ErrorKind::NulByte; });
+			const auto has = [&](Settings::ErrorKind kind) {
+				return std::any_of(check.errors.begin(), check.errors.end(),
+					[&](const Settings::ConfigError& error) { return error.kind == kind; });
+			};
+			const auto fatal = std::count_if(check.errors.begin(), check.errors.end(), [](const Settings::ConfigError& error) {
+				return error.kind != Settings::ErrorKind::NulByte && error.kind != Settings::ErrorKind::NonFiniteMultiplier;
+			});
+			std::string without;
+			if (has(Settings::ErrorKind::NulByte))
+				without = "what follows the NUL byte";
+			if (has(Settings::ErrorKind::NonFiniteMultiplier))
+				without += std::string(without.empty() ? "" : " and ") + "the locations whose multiplier is beyond a float";
 			out << fmt::format("{} error{}; {}.\n", check.errors.size(), check.errors.size() == 1 ? "" : "s",
-				fatal > 0 ? "the game would stop at start-up at the first of them"
-				          : "the game would start, but without what follows the NUL byte");
+				fatal > 0 ? std::string("the game would stop at start-up at the first of them")
+				          : "the game would start, but without " + without);
 		}
 	}
 }
