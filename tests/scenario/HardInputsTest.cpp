@@ -99,6 +99,16 @@ namespace
 						f.File("big.ini", "[Version]\nMajor = 2\n[Location1]\nRegexp = .*\nMultiplier = 1e38\n").string() };
 				},
 				0, true, "damage       10 -> 3.403e+38 (x3.403e+37); bandit's health 100 -> -3.403e+38" },
+			// Far points whose flight a float's squares overflowed: worked out in double.
+			{ "run a shot at a point 1e38 away",
+				[](const Files& f) {
+					return std::vector<std::string>{ "run",
+						f.File("far.json", "{ \"actors\": { \"bandit\": { \"position\": [0, 1000, 0] } },\n"
+										   "  \"shots\": [ { \"shooter\": \"player\", \"target\": \"bandit\", "
+										   "\"point\": [1e38, 1e38, 1e38] } ] }\n")
+							.string() };
+				},
+				0, true, "flight       5.774e+34 s over 1.732e+38 units at 3000 units/s" },
 			// Scenario shapes whose memory grew with depth times length.
 			{ "a scenario nested 100 000 deep",
 				[](const Files& f) {

@@ -142,6 +142,24 @@ namespace scenario::detail
 		return true;
 	}
 
+	bool Reader::Get(const Json& object, const std::string& path, std::string_view key, double& out)
+	{
+		if (!Has(object, key))
+			return false;
+		const auto& value = object.at(key);
+		if (!value.is_number()) {
+			WrongType(value, Member(path, key), "a number");
+			return false;
+		}
+		const auto number = value.get<double>();
+		if (!std::isfinite(number)) {
+			Error(Member(path, key), "the number is too large");
+			return false;
+		}
+		out = number;
+		return true;
+	}
+
 	bool Reader::Get(const Json& object, const std::string& path, std::string_view key, bool& out)
 	{
 		if (!Has(object, key))
