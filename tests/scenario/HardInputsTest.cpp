@@ -73,6 +73,15 @@ namespace
 			{ "the loader's --ini a folder",
 				[](const Files& f) { return std::vector<std::string>{ "--ini", f.Folder().string() }; },
 				3, false, "folder: it is a folder" },
+			// A Documents folder the plug-in cannot make its log in (as root, a file where its folder
+			// would go): the plug-in refuses to load, and the tool says why instead of "see its log".
+			{ "run with a log folder that cannot be written",
+				[](const Files& f) {
+					const auto documents = f.Folder();
+					support::WriteFile(documents / "My Games", "");
+					return std::vector<std::string>{ "run", kScenario, "--documents", documents.string() };
+				},
+				3, false, (fs::path("folder") / "My Games" / "Skyrim Special Edition" / "SKSE").string() + " is not writable" },
 			// Bytes that the INI reader stops at, or that JSON cannot carry.
 			{ "check an INI with a NUL byte",
 				[](const Files& f) {

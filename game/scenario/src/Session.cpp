@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "SKSE/Log.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/System.h"
@@ -130,7 +131,15 @@ namespace scenario::detail
 		};
 		hooks.ready = [&](bool loaded) -> int {
 			if (!loaded) {
-				err << "tarsivel-sim: the plug-in did not install its patches; see its log\n";
+				// The plug-in's first step is its log: without the file, that is what failed.
+				const auto logFolder = SKSE::log::log_directory().value_or(*options.documents);
+				std::error_code error;
+				if (!fs::exists(logFolder / "Tarsivel.log", error))
+					err << "tarsivel-sim: the plug-in refused to load: its log folder " << logFolder.string()
+						<< " is not writable, so it could not create Tarsivel.log there\n";
+				else
+					err << "tarsivel-sim: the plug-in did not install its patches; see its log, "
+						<< (logFolder / "Tarsivel.log").string() << '\n';
 				return host::kExitSetup;
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it
