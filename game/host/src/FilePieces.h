@@ -36,6 +36,7 @@ namespace host
 			_in.clear();
 			_in.seekg(static_cast<std::streamoff>(offset));
 			_in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+			_bytesRead += count;
 			return static_cast<bool>(_in);
 		}
 
@@ -45,8 +46,13 @@ namespace host
 			return Read(offset, &value, sizeof(T));
 		}
 
+		[[nodiscard]] std::uint64_t size() const noexcept { return _size; }
+		// What the reads asked for so far: a reader's cost, which the file's length must bound.
+		[[nodiscard]] std::uint64_t bytesRead() const noexcept { return _bytesRead; }
+
 	private:
 		std::ifstream _in;
 		std::uint64_t _size{ 0 };
+		std::uint64_t _bytesRead{ 0 };
 	};
 }
