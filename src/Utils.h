@@ -92,12 +92,28 @@ namespace Settings
 	// Compiles a user pattern; an invalid one ends the game through the fatal report.
 	[[nodiscard]] Pattern CreateRegex(std::string_view text);
 
-	// While one lives, the patterns compiled share one file's budget of states and automaton
-	// bytes (each load of a file holds one); outside, only each pattern's own caps hold.
+	// What one file's patterns may build together: states as std::regex counts them and bytes
+	// of automaton tables (past these, automata give way to the backtracker), and work in steps,
+	// of which the automata may take a part. A step is about what one closure step of an
+	// automaton's construction costs (1 to 3 ns here, in Release, whatever the patterns' shape),
+	// so the whole budget is at most about 1.5 s of a load and the automata's part about a
+	// quarter of a second. Past the automata's part a pattern goes to the backtracker; past the
+	// whole, or past the states, it is refused, with a message that names the file's budget.
+	struct PatternBudgets
+	{
+		std::uint64_t states{ 1'000'000 };
+		std::uint64_t automatonBytes{ std::uint64_t{ 128 } << 20 };
+		std::uint64_t work{ 500'000'000 };
+		std::uint64_t automatonWork{ 100'000'000 };
+	};
+
+	// While one lives, the patterns compiled share one file's budgets (each load of a file holds
+	// one of the defaults), so that no file's patterns can make its load slow; outside, only
+	// each pattern's own caps hold. A scope made inside another shares the outer one's budgets.
 	class PatternBudgetScope
 	{
 	public:
-		PatternBudgetScope() noexcept;
+		explicit PatternBudgetScope(const PatternBudgets& budgets = {}) noexcept;
 		~PatternBudgetScope();
 		PatternBudgetScope(const PatternBudgetScope&) = delete;
 		PatternBudgetScope& operator=(const PatternBudgetScope&) = delete;

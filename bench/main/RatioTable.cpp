@@ -99,6 +99,7 @@ namespace bench
 			result.nanoseconds = Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
 			for (const auto& [name, counter] : run.counters)
 				result.counters[name] = counter.value;
+			result.label = run.report_label;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
@@ -259,6 +260,19 @@ namespace bench
 				lines.push_back({ std::string("patterns, ") + figure + ", vs PCRE2 JIT", Time(ours), "pcre2 " + Time(*pcre),
 					Ratio(ours > 0.0 ? *pcre / ours : 0.0, "x its time"), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });
 			}
+		}
+		// The file's work budget bounds what a file's patterns cost to build: the 200 rules
+		// of a slow automaton well under a second, and every shape at most about 2 s.
+		for (int shape = 0;; ++shape) {
+			const auto it = _results.find("BM_CheckWorstPatterns/" + std::to_string(shape));
+			if (it == _results.end()) {
+				complete = complete && shape > 0;
+				break;
+			}
+			const auto& r = it->second;
+			const double goal = shape == 0 ? 0.5e9 : 2e9;
+			lines.push_back({ Join({ "worst patterns, ", r.label }), Time(r.nanoseconds), "-", "-",
+				shape == 0 ? "<= 500 ms" : "<= 2 s", r.nanoseconds <= goal });
 		}
 		if (const auto* budget = find("BM_BacktrackerBudget"))
 			lines.push_back({ "backtracker, one exhausted match", Time(budget->nanoseconds), "-", "-", "about 10 us",
