@@ -1,7 +1,8 @@
 // Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
-// over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
-// INI, a single shot), so that the ratio table can take the start of the process and of the
-// game off before it divides by the size: time per item = (T(n) - T(empty)) / n.
+// over scenarios of 100, 1 K and 10 K shots. The ratio table compares the time per item between
+// the two larger sizes with that between the two smaller, (T(10K) - T(1K)) / 9K against
+// (T(1K) - T(100)) / 900: a slope, which the start of the process and of the game does not
+// enter. Each size is repeated and its fastest repetition taken: a busy machine only slows.
 //
 // The commands run as child processes, as a mod author runs them: the program under test
 // boots its own game, which cannot share this process with the benchmarks' game.
@@ -149,9 +150,11 @@ namespace
 {
 	// The fastest repetition: what the command costs when nothing else takes the machine.
 	double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+	constexpr int kGrowthRepetitions = 5;
 }
 
-BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
-	->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
-	->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CheckRules)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->Repetitions(kGrowthRepetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RunShots)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->Repetitions(kGrowthRepetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
