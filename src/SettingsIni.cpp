@@ -56,6 +56,21 @@ namespace Settings::detail
 		return std::string_view(values.front().pItem);
 	}
 
+	std::optional<std::string_view> FirstValue(const CSimpleIniA::TKeyVal* entries, const char* key)
+	{
+		if (!entries)
+			return std::nullopt;
+		// Entries of one key sit together in the reader's order; the load order says which came first.
+		const auto [begin, end] = entries->equal_range(CSimpleIniA::Entry(key));
+		const CSimpleIniA::TKeyVal::value_type* first = nullptr;
+		for (auto it = begin; it != end; ++it)
+			if (!first || it->first.nOrder < first->first.nOrder)
+				first = &*it;
+		if (!first || !first->second)
+			return std::nullopt;
+		return std::string_view(first->second);
+	}
+
 	std::size_t IniSource::Line(std::string_view section, std::string_view key, std::size_t occurrence) const
 	{
 		if (!lines)

@@ -48,6 +48,9 @@ namespace Settings::detail
 
 	// The first value of a key (keys and sections without regard to case), or none.
 	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA& ini, const char* section, const char* key);
+	// The same within a section's entries (GetSection's), which a caller reading many keys of
+	// one section finds once: a file of many sections would pay a search of them for each key.
+	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA::TKeyVal* entries, const char* key);
 
 	// Appends a rule for every section named Location<digits>, ordered by number.
 	void BuildRules(const IniSource& source);

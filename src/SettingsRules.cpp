@@ -41,7 +41,8 @@ namespace Settings::detail
 		class RuleBuilder
 		{
 		public:
-			RuleBuilder(const IniSource& source, const char* section) : _source(source), _section(section)
+			RuleBuilder(const IniSource& source, const char* section) :
+				_source(source), _section(section), _entries(source.ini.GetSection(section))
 			{
 				_rule.name = section;
 			}
@@ -80,7 +81,7 @@ namespace Settings::detail
 		private:
 			[[nodiscard]] std::optional<std::string_view> Value(const char* key) const
 			{
-				return FirstValue(_source.ini, _section, key);
+				return FirstValue(_entries, key);
 			}
 			[[nodiscard]] std::string Text(const char* key) const { return std::string(Value(key).value_or("")); }
 
@@ -146,7 +147,7 @@ namespace Settings::detail
 			// The entries in the reader's order; list keys compared exactly, with case.
 			bool WalkEntries()
 			{
-				const auto* entries = _source.ini.GetSection(_section);
+				const auto* entries = _entries;
 				if (!entries)
 					return true;
 				std::size_t names = 0;
@@ -191,6 +192,7 @@ namespace Settings::detail
 
 			const IniSource& _source;
 			const char* _section;
+			const CSimpleIniA::TKeyVal* _entries;  // the section's, looked up once
 			LocationRule _rule;
 			std::string _regexpText;
 			bool _applies{ true };
