@@ -16,6 +16,7 @@
 
 #include "SKSE/WinAPI.h"
 #include "host/Options.h"
+#include "HostileLibraries.h"
 #include "host/Plugin.h"
 #include "sim/Game.h"
 #include "sim/Runtimes.h"
@@ -289,7 +290,6 @@ namespace
 	// the square of the sections or of the symbols.
 	TEST(Loader, TheRecordReadersCostIsBoundedByTheFile)
 	{
-		support::TempDir dir;
 		auto moved = support::ReadFile(Fixture("good"));
 		const std::uint64_t far = 0xFFFFFFFFFFFF0000;
 		std::memcpy(moved.data() + offsetof(Elf64_Ehdr, e_shoff), &far, sizeof far);
@@ -304,32 +304,16 @@ namespace
 		strings.sh_size = endless.size() / 2;
 		std::memcpy(endless.data() + sizeof(Elf64_Ehdr), &strings, sizeof strings);
 		std::fill(endless.begin() + static_cast<std::ptrdiff_t>(strings.sh_offset), endless.end(), 'S');
-		const struct
-		{
-			const char* name;
-			std::string bytes;
-			bool readable;
-			const char* error;  // a part of it, when not readable
-		} cases[] = {
-			{ "section headers moved past the end", moved, false, "section headers lie beyond the end of the file" },
-			{ "65535 symbol tables, each spanning 4 MB", HostileElf(65535, SHT_DYNSYM, 4 << 20, '\0'), false,
-				"it has more than one dynamic symbol table" },
-			{ "87 K symbols whose names never end", endless, true, "" },
-			{ "symbol tables past the end", cut, false, "its dynamic symbols lie beyond the end of the file" },
-			{ "65535 sections of which none holds symbols", HostileElf(65535, SHT_PROGBITS, 4 << 20, 'S'), true, "" },
+		const std::size_t big = 4 << 20;
+		const hostile::Library cases[] = {
+			{ "section headers moved past the end", moved, false, "section headers lie beyond the end of the file", 3 * moved.size() },
+			{ "65535 symbol tables, each spanning 4 MB", HostileElf(65535, SHT_DYNSYM, big, '\0'), false,
+				"it has more than one dynamic symbol table", 3 * big },
+			{ "87 K symbols whose names never end", endless, true, "", 3 * big },
+			{ "symbol tables past the end", cut, false, "its dynamic symbols lie beyond the end of the file", 3 * cut.size() },
+			{ "65535 sections of which none holds symbols", HostileElf(65535, SHT_PROGBITS, big, 'S'), true, "", 3 * big },
 		};
-		for (const auto& c : cases) {
-			SCOPED_TRACE(c.name);
-			const auto path = dir.path() / "hostile.so";
-			support::WriteFile(path, c.bytes);
-			const auto read = host::ReadVersionData(path);
-			EXPECT_EQ(read.readable, c.readable) << read.error;
-			EXPECT_FALSE(read.data);
-			if (!c.readable) {
-				EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
-			}
-			EXPECT_LE(read.bytesRead, 3 * c.bytes.size());
-		}
+		hostile::ExpectEachEndsWithinItsBytes(cases, "hostile.so");
 	}
 #endif
 }

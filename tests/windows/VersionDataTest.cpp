@@ -2,13 +2,7 @@
 // crash, no record read from outside the file, and none from a directory that points nowhere.
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#	define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#	define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include <windows.h>  // the PE file's records
 #undef near
 #undef far
 
@@ -16,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "../spine/HostileLibraries.h"
 #include "host/Plugin.h"
 #include "support/Child.h"
 
@@ -126,15 +121,7 @@ namespace
 	// once took minutes, name by name through every section.
 	TEST(VersionDataReader, ItsCostIsBoundedByTheFile)
 	{
-		support::TempDir dir;
-		const struct
-		{
-			const char* name;
-			std::string bytes;
-			bool readable;
-			const char* error;   // a part of it, when not readable
-			std::size_t reads;   // at most this many bytes read
-		} cases[] = {
+		const hostile::Library cases[] = {
 			{ "1 KB claiming 4 billion names", HostileDll(1, 0xFFFFFFFF, 4), false,
 				"its export table claims 4294967295 names, more than the file holds", 4096 },
 			{ "65 535 sections claiming a million names", HostileDll(65535, 1'000'000, 4), false,
@@ -143,17 +130,6 @@ namespace
 			{ "section headers past the end", HostileDll(8, 1, 1).substr(0, 0x200), false,
 				"section headers lie beyond the end of the file", 4096 },
 		};
-		for (const auto& c : cases) {
-			SCOPED_TRACE(c.name);
-			const auto path = dir.path() / "hostile.dll";
-			support::WriteFile(path, c.bytes);
-			const auto read = host::ReadVersionData(path);
-			EXPECT_EQ(read.readable, c.readable) << read.error;
-			EXPECT_FALSE(read.data);
-			if (!c.readable) {
-				EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
-			}
-			EXPECT_LE(read.bytesRead, c.reads);
-		}
+		hostile::ExpectEachEndsWithinItsBytes(cases, "hostile.dll");
 	}
 }

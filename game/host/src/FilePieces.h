@@ -55,4 +55,9 @@ namespace host
 		std::uint64_t _size{ 0 };
 		std::uint64_t _bytesRead{ 0 };
 	};
+
+	// The version record of the plug-in file open in `file`, by the system's own reader of its
+	// format (src/os/<system>/VersionData.cpp); ReadVersionData opens the file and counts.
+	struct VersionDataRead;
+	[[nodiscard]] VersionDataRead ReadVersionRecord(FilePieces& file, const std::filesystem::path& path);
 }

@@ -126,19 +126,14 @@ namespace scenario::detail
 
 	bool Reader::Get(const Json& object, const std::string& path, std::string_view key, float& out)
 	{
-		if (!Has(object, key))
+		double number = 0.0;
+		if (!Get(object, path, key, number))
 			return false;
-		const auto& value = object.at(key);
-		if (!value.is_number()) {
-			WrongType(value, Member(path, key), "a number");
-			return false;
-		}
-		const auto number = FloatOf(value);
-		if (!number) {
+		if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
 			Error(Member(path, key), "the number is too large");
 			return false;
 		}
-		out = *number;
+		out = static_cast<float>(number);
 		return true;
 	}
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -92,95 +91,84 @@ namespace host
 				return 0;
 			}
 		};
-
-		VersionDataRead ReadFrom(FilePieces& file, const std::filesystem::path& path)
-		{
-			const auto malformed = [&](std::string_view why) {
-				return VersionDataRead{ false, std::nullopt, fmt::format("cannot load {}: {}", path.string(), why) };
-			};
-			const auto notLibrary = malformed("not a 64-bit library");
-			IMAGE_DOS_HEADER dos{};
-			DWORD signature = 0;
-			IMAGE_FILE_HEADER header{};
-			IMAGE_OPTIONAL_HEADER64 optional{};
-			if (!file.good() || !file.Read(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0)
-				return notLibrary;
-			const auto at = static_cast<std::uint64_t>(dos.e_lfanew);
-			if (!file.Read(at, signature) || signature != IMAGE_NT_SIGNATURE || !file.Read(at + 4, header) ||
-				header.Machine != IMAGE_FILE_MACHINE_AMD64 || header.SizeOfOptionalHeader < sizeof(optional) ||
-				!file.Read(at + 4 + sizeof(header), optional) || optional.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-				return notLibrary;
-
-			// The section table, read at once: its count is bounded by the bytes that hold it.
-			Sections sections{ file, {} };
-			const auto table = at + 4 + sizeof(header) + header.SizeOfOptionalHeader;
-			const auto tableBytes = std::uint64_t{ header.NumberOfSections } * sizeof(IMAGE_SECTION_HEADER);
-			if (!file.Holds(table, tableBytes))
-				return malformed(fmt::format("its {} section headers lie beyond the end of the file", header.NumberOfSections));
-			sections.headers.resize(header.NumberOfSections);
-			if (tableBytes > 0 && !file.Read(table, sections.headers.data(), tableBytes))
-				return notLibrary;
-
-			const VersionDataRead none{ true, std::nullopt, {} };
-			if (optional.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
-				return none;
-			const auto& exports = optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-			IMAGE_EXPORT_DIRECTORY directory{};
-			if (exports.VirtualAddress == 0 || !sections.Read(exports.VirtualAddress, directory))
-				return none;
-			const std::uint64_t names = directory.NumberOfNames;
-			if (names == 0)
-				return none;
-			if (!sections.Stores(directory.AddressOfNames, 4 * names) ||
-				!sections.Stores(directory.AddressOfNameOrdinals, 2 * names))
-				return malformed(fmt::format("its export table claims {} names, more than the file holds", names));
-
-			// The names are sorted, as the system's loader requires: a binary search.
-			const std::string_view wanted = SKSE::kVersionDataName;
-			std::uint64_t low = 0;
-			std::uint64_t high = names;
-			while (low < high) {
-				const auto middle = low + (high - low) / 2;
-				std::uint32_t nameRva = 0;
-				if (!sections.Read(static_cast<std::uint32_t>(directory.AddressOfNames + 4 * middle), nameRva))
-					return none;
-				const auto order = sections.Compare(nameRva, wanted);
-				if (!order)
-					return none;
-				if (*order < 0) {
-					low = middle + 1;
-					continue;
-				}
-				if (*order > 0) {
-					high = middle;
-					continue;
-				}
-				std::uint16_t ordinal = 0;
-				std::uint32_t rva = 0;
-				if (!sections.Read(static_cast<std::uint32_t>(directory.AddressOfNameOrdinals + 2 * middle), ordinal) ||
-					ordinal >= directory.NumberOfFunctions ||
-					!sections.Read(directory.AddressOfFunctions + 4 * std::uint32_t{ ordinal }, rva))
-					return none;
-				// An address inside the export directory forwards to another DLL: no record here.
-				if (rva >= exports.VirtualAddress && rva - exports.VirtualAddress < exports.Size)
-					return none;
-				SKSE::PluginVersionData data{};
-				if (!sections.Read(rva, data))
-					return none;
-				return { true, data, {} };
-			}
-			return none;
-		}
 	}
 
-	VersionDataRead ReadVersionData(const std::filesystem::path& path)
+	VersionDataRead ReadVersionRecord(FilePieces& file, const std::filesystem::path& path)
 	{
-		std::error_code error;
-		if (!std::filesystem::is_regular_file(path, error))
-			return { false, std::nullopt, fmt::format("cannot load {}: no such file", path.string()) };
-		FilePieces file{ path };
-		auto read = ReadFrom(file, path);
-		read.bytesRead = file.bytesRead();
-		return read;
+		const auto malformed = [&](std::string_view why) {
+			return VersionDataRead{ false, std::nullopt, fmt::format("cannot load {}: {}", path.string(), why) };
+		};
+		const auto notLibrary = malformed("not a 64-bit library");
+		IMAGE_DOS_HEADER dos{};
+		DWORD signature = 0;
+		IMAGE_FILE_HEADER header{};
+		IMAGE_OPTIONAL_HEADER64 optional{};
+		if (!file.good() || !file.Read(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0)
+			return notLibrary;
+		const auto at = static_cast<std::uint64_t>(dos.e_lfanew);
+		if (!file.Read(at, signature) || signature != IMAGE_NT_SIGNATURE || !file.Read(at + 4, header) ||
+			header.Machine != IMAGE_FILE_MACHINE_AMD64 || header.SizeOfOptionalHeader < sizeof(optional) ||
+			!file.Read(at + 4 + sizeof(header), optional) || optional.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+			return notLibrary;
+
+		// The section table, read at once: its count is bounded by the bytes that hold it.
+		Sections sections{ file, {} };
+		const auto table = at + 4 + sizeof(header) + header.SizeOfOptionalHeader;
+		const auto tableBytes = std::uint64_t{ header.NumberOfSections } * sizeof(IMAGE_SECTION_HEADER);
+		if (!file.Holds(table, tableBytes))
+			return malformed(fmt::format("its {} section headers lie beyond the end of the file", header.NumberOfSections));
+		sections.headers.resize(header.NumberOfSections);
+		if (tableBytes > 0 && !file.Read(table, sections.headers.data(), tableBytes))
+			return notLibrary;
+
+		const VersionDataRead none{ true, std::nullopt, {} };
+		if (optional.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
+			return none;
+		const auto& exports = optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+		IMAGE_EXPORT_DIRECTORY directory{};
+		if (exports.VirtualAddress == 0 || !sections.Read(exports.VirtualAddress, directory))
+			return none;
+		const std::uint64_t names = directory.NumberOfNames;
+		if (names == 0)
+			return none;
+		if (!sections.Stores(directory.AddressOfNames, 4 * names) ||
+			!sections.Stores(directory.AddressOfNameOrdinals, 2 * names))
+			return malformed(fmt::format("its export table claims {} names, more than the file holds", names));
+
+		// The names are sorted, as the system's loader requires: a binary search.
+		const std::string_view wanted = SKSE::kVersionDataName;
+		std::uint64_t low = 0;
+		std::uint64_t high = names;
+		while (low < high) {
+			const auto middle = low + (high - low) / 2;
+			std::uint32_t nameRva = 0;
+			if (!sections.Read(static_cast<std::uint32_t>(directory.AddressOfNames + 4 * middle), nameRva))
+				return none;
+			const auto order = sections.Compare(nameRva, wanted);
+			if (!order)
+				return none;
+			if (*order < 0) {
+				low = middle + 1;
+				continue;
+			}
+			if (*order > 0) {
+				high = middle;
+				continue;
+			}
+			std::uint16_t ordinal = 0;
+			std::uint32_t rva = 0;
+			if (!sections.Read(static_cast<std::uint32_t>(directory.AddressOfNameOrdinals + 2 * middle), ordinal) ||
+				ordinal >= directory.NumberOfFunctions ||
+				!sections.Read(directory.AddressOfFunctions + 4 * std::uint32_t{ ordinal }, rva))
+				return none;
+			// An address inside the export directory forwards to another DLL: no record here.
+			if (rva >= exports.VirtualAddress && rva - exports.VirtualAddress < exports.Size)
+				return none;
+			SKSE::PluginVersionData data{};
+			if (!sections.Read(rva, data))
+				return none;
+			return { true, data, {} };
+		}
+		return none;
 	}
 }
