@@ -10,6 +10,7 @@
 #include <limits>
 #include <locale>
 #include <map>
+#include <mutex>
 #include <regex>
 
 namespace Settings::pattern
@@ -54,10 +55,14 @@ namespace Settings::pattern
 
 		// What \b counts as a word character under the traits' locale: 256 classifications, each
 		// through the locale's facet, worked out once per locale rather than once per pattern.
-		const ByteSet& WordBytes(const Traits& traits)
+		// (A plain static under a mutex: thread-local storage in a library loaded at run time is
+		// what the leak checker's thread walk stumbles on.)
+		ByteSet WordBytes(const Traits& traits)
 		{
-			thread_local std::optional<std::pair<std::locale, ByteSet>> cached;
+			static std::mutex mutex;
+			static std::optional<std::pair<std::locale, ByteSet>> cached;
 			const auto locale = traits.getloc();
+			const std::lock_guard lock(mutex);
 			if (!cached || !(cached->first == locale)) {
 				const char w = 'w';
 				const auto word = traits.lookup_classname(&w, &w + 1);
