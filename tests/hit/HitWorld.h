@@ -31,7 +31,7 @@ namespace hit
 	{
 	protected:
 		void SetUp() override;
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
 			support::GameSetup setup;
 			setup.clock = true;
