@@ -39,6 +39,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 file(STRINGS ${IMPORTS} expected REGEX "^[^#]")
+# A function the C runtime reaches under two names (close and _close) has two slots.
+list(REMOVE_DUPLICATES imported)
 list(SORT imported CASE INSENSITIVE)
 list(SORT expected CASE INSENSITIVE)
 if(NOT imported)

@@ -62,6 +62,8 @@ namespace host
 			"  --no-branch-pool    offer no branch pool\n"
 			"  --other-site SITE   a game build with other bytes at one hook site:\n"
 			"                      damage, impact-data, projectile-impact or hit-data\n"
+			"  --no-debugger       say that no debugger is attached: the plug-in writes no debugger\n"
+			"                      lines, so a report names no struck node and no rules\n"
 			"  --help              this text\n",
 			program);
 	}
@@ -86,6 +88,8 @@ namespace host
 				options.writeAddressData = false;
 			} else if (arg == "--no-branch-pool") {
 				options.offerBranchPool = false;
+			} else if (arg == "--no-debugger") {
+				options.debugger = false;
 			} else if (arg == "--runtime") {
 				const auto* text = value();
 				if (!text)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/DebugOutput.h"
 #include "host/Game.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
@@ -192,6 +193,7 @@ namespace host
 			return kExitSetup;
 		}
 
+		SetDebuggerAttached(options.debugger);
 		const auto flush = [&] { FlushBeforePlugin(out, err); };
 		flush();
 		const auto installed = era == LoaderEra::kQueryAndLoad ?

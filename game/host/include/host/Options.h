@@ -29,6 +29,7 @@ namespace host
 		bool offerBranchPool{ true };
 		std::size_t branchPoolSize{ 1 << 16 };
 		OtherSite otherSite{ OtherSite::kNone };  // a game build with other bytes at one hook site
+		bool debugger{ true };                    // the game says a debugger is attached
 		bool help{ false };
 	};
 

@@ -52,6 +52,11 @@ namespace host
 			CaptureDebugOutput(text);
 		}
 
+		BOOL WINAPI GameIsDebuggerPresent()
+		{
+			return DebuggerAttached() ? TRUE : FALSE;
+		}
+
 		int WINAPI GameMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 		{
 			return RecordMessageBox(text, caption);
@@ -83,6 +88,7 @@ namespace host
 			{ "QueryPerformanceCounter", reinterpret_cast<const void*>(&GameQueryPerformanceCounter) },
 			{ "QueryPerformanceFrequency", reinterpret_cast<const void*>(&GameQueryPerformanceFrequency) },
 			{ "OutputDebugStringA", reinterpret_cast<const void*>(&GameOutputDebugStringA) },
+			{ "IsDebuggerPresent", reinterpret_cast<const void*>(&GameIsDebuggerPresent) },
 			{ "MessageBoxA", reinterpret_cast<const void*>(&GameMessageBoxA) },
 			{ "rand", reinterpret_cast<const void*>(&GameRand) },
 			{ "srand", reinterpret_cast<const void*>(&GameSrand) },

@@ -30,9 +30,10 @@ namespace host::win32
 
 	// The game's services in place of the system's in a plug-in just loaded, before any of its
 	// entry points runs: its import slots for the performance counter and its frequency, debug
-	// output, the message box, the C library's rand and srand and the known folders are pointed
-	// at the game's own (the simulated clock, the captured debugger lines, the recorded message
-	// box, the Linux generator, the Documents folder of PointDocumentsAt). The Linux game hands
+	// output and the debugger's presence, the message box, the C library's rand and srand and
+	// the known folders are pointed at the game's own (the simulated clock, the captured
+	// debugger lines and the game's answer, the recorded message box, the Linux generator, the
+	// Documents folder of PointDocumentsAt). The Linux game hands
 	// over the same services by its exported symbols and the environment.
 	void ConnectImports(HMODULE library);
 
