@@ -9,7 +9,7 @@ set(CMAKE_C_COMPILER clang-16)
 set(CMAKE_CXX_COMPILER clang++-16)
 set(CMAKE_C_COMPILER_TARGET ${TARSIVEL_MINGW_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${TARSIVEL_MINGW_TRIPLE})
-set(CMAKE_STRIP llvm-strip-16)
+set(CMAKE_STRIP llvm-strip-16 CACHE FILEPATH "LLVM's strip, for the DLL and the tools archive")
 
 # Debian names mingw-w64's GCC folder "12-posix", which clang does not take for a version, so
 # libstdc++'s headers and GCC's libraries are named here, where mingw-w64's g++ finds them.

@@ -180,12 +180,7 @@ namespace host
 		if (hooks.booted && !hooks.booted())
 			return kExitSetup;
 
-#ifdef _WIN32
-		constexpr const char* kPluginFile = "Tarsivel.dll";
-#else
-		constexpr const char* kPluginFile = "Tarsivel.so";
-#endif
-		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / kPluginFile);
+		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / PluginFileName());
 		std::error_code error;
 		fs::current_path(*gameDir, error);
 		if (error) {

@@ -32,6 +32,11 @@ namespace host
 	// be set.
 	bool PointDocumentsAt(const std::filesystem::path& folder);
 
+	// The plug-in's file on this system, the default of --plugin beside this program
+	// ("Tarsivel.so", "Tarsivel.dll"), and what --documents changes, in the words of --help.
+	[[nodiscard]] const char* PluginFileName() noexcept;
+	[[nodiscard]] const char* DocumentsHelp() noexcept;
+
 	// Seeds the generator behind the plug-in's std::rand. On Windows the game hands the plug-in
 	// the Linux C library's generator in place of msvcrt's, so both games roll the same numbers.
 	void SeedPluginRandom(std::uint32_t seed);

@@ -81,6 +81,17 @@ namespace host
 		// tarsivel-sim.exe removes it once the game has ended; run alone, the game leaves it.
 	}
 
+	const char* PluginFileName() noexcept
+	{
+		return "Tarsivel.dll";
+	}
+
+	const char* DocumentsHelp() noexcept
+	{
+		return "the Documents folder the game gives the plug-in, where its log goes\n"
+		       "                      (default: yours; your own settings are never changed)";
+	}
+
 	namespace
 	{
 		struct Documents
