@@ -151,7 +151,8 @@ namespace wintest
 		ToldDocuments() = folder;
 		const host::win32::ImportReplacement replacement{ "SHGetKnownFolderPath",
 			reinterpret_cast<const void*>(&ToldKnownFolderPath) };
-		host::win32::ReplaceImports(static_cast<HMODULE>(module), { &replacement, 1 });
+		if (host::win32::ReplaceImports(static_cast<HMODULE>(module), { &replacement, 1 }) == 0)
+			throw std::runtime_error("the module imports no SHGetKnownFolderPath");
 	}
 
 	std::string ReadFile(const std::filesystem::path& path)

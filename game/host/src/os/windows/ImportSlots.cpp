@@ -18,24 +18,26 @@ namespace host::win32
 			return nullptr;
 		}
 
-		void WriteSlot(ULONGLONG* slot, const void* function)
+		bool WriteSlot(ULONGLONG* slot, const void* function)
 		{
 			DWORD old = 0;
 			if (!::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old))
-				return;
+				return false;
 			*slot = reinterpret_cast<ULONGLONG>(function);
 			::VirtualProtect(slot, sizeof(*slot), old, &old);
+			return true;
 		}
 	}
 
-	void ReplaceImports(HMODULE module, std::span<const ImportReplacement> replacements)
+	std::size_t ReplaceImports(HMODULE module, std::span<const ImportReplacement> replacements)
 	{
+		std::size_t written = 0;
 		const auto base = reinterpret_cast<std::uintptr_t>(module);
 		const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
 		const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
 		const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
 		if (directory.VirtualAddress == 0)
-			return;
+			return written;
 		// By name, whichever DLL exports it: the C library is msvcrt or ucrt by toolchain.
 		for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name;
 			 ++entry) {
@@ -48,9 +50,10 @@ namespace host::win32
 					continue;
 				const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
 				if (const void* function = ReplacementFor(replacements, reinterpret_cast<const char*>(byName->Name)))
-					WriteSlot(&slots->u1.Function, function);
+					written += WriteSlot(&slots->u1.Function, function) ? 1 : 0;
 			}
 		}
+		return written;
 	}
 
 	HRESULT AnswerKnownFolder(const std::filesystem::path& folder, PWSTR* path)

@@ -3,6 +3,7 @@
 // The game hands a plug-in its services this way, and the Windows suite does the same to a
 // plug-in it loads itself.
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -18,8 +19,8 @@ namespace host::win32
 	};
 
 	// Every slot of `module`'s import table that imports, by name and from whichever DLL, a
-	// function named in `replacements` now calls that replacement.
-	void ReplaceImports(HMODULE module, std::span<const ImportReplacement> replacements);
+	// function named in `replacements` now calls that replacement. Returns how many were.
+	std::size_t ReplaceImports(HMODULE module, std::span<const ImportReplacement> replacements);
 
 	// `folder` as a replacement of SHGetKnownFolderPath answers: a copy the caller frees with
 	// CoTaskMemFree.

@@ -105,6 +105,6 @@ namespace host
 
 	void win32::ConnectImports(HMODULE library)
 	{
-		ReplaceImports(library, kReplacements);
+		(void)ReplaceImports(library, kReplacements);
 	}
 }
