@@ -28,6 +28,7 @@ int main(int argc, char** argv)
 		return host::kExitUsage;
 	}
 	if (parsed.options->help) {
+		scenario::FindDataDir(self);
 		std::cout << host::Usage(program) << '\n' << host::AddressDataUsage(program);
 		std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program);
 		return host::kExitOk;

@@ -224,6 +224,30 @@ namespace
 		EXPECT_EQ(Hud(head).front(), "Shot difficulty: 7.4");
 	}
 
+	// The report reads the rule loop from the plug-in's debugger lines, which it writes only when
+	// the game says a debugger is attached. Told that none is, the plug-in writes none, and its
+	// rules still scale every arrow as before.
+	TEST(RunCommand, WithNoDebuggerThePluginWritesNoLineAndItsRulesStillApply)
+	{
+		const auto traced = RunJson(DataFile("scenarios/default.json"));
+		const auto quiet = RunJson(DataFile("scenarios/default.json"), { "--no-debugger" });
+		ASSERT_EQ(traced.child.exitCode, 0) << traced.child.Describe();
+		ASSERT_EQ(quiet.child.exitCode, 0) << quiet.child.Describe();
+		ASSERT_EQ(quiet.report["shots"].size(), traced.report["shots"].size());
+		std::size_t tracedRules = 0;
+		for (std::size_t i = 0; i < traced.report["shots"].size(); ++i) {
+			const auto& withLines = traced.report["shots"][i];
+			const auto& without = quiet.report["shots"][i];
+			SCOPED_TRACE(withLines["name"].get<std::string>());
+			tracedRules += withLines["rules"].size();
+			EXPECT_FALSE(without["handled"].get<bool>());
+			EXPECT_TRUE(without["rules"].empty());
+			EXPECT_TRUE(without["pending"].is_null());
+			EXPECT_EQ(without["damage"], withLines["damage"]);
+		}
+		EXPECT_GT(tracedRules, 0u) << "with a debugger the report names the rules";
+	}
+
 	TEST(RunCommand, TheTableNamesEachRuleWithItsLineInTheIni)
 	{
 		const auto result = Sim({ "run" });  // the README's default scenario and INI

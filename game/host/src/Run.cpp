@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/DebugOutput.h"
 #include "host/Game.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
@@ -179,12 +180,7 @@ namespace host
 		if (hooks.booted && !hooks.booted())
 			return kExitSetup;
 
-#ifdef _WIN32
-		constexpr const char* kPluginFile = "Tarsivel.dll";
-#else
-		constexpr const char* kPluginFile = "Tarsivel.so";
-#endif
-		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / kPluginFile);
+		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / PluginFileName());
 		std::error_code error;
 		fs::current_path(*gameDir, error);
 		if (error) {
@@ -192,6 +188,7 @@ namespace host
 			return kExitSetup;
 		}
 
+		SetDebuggerAttached(options.debugger);
 		const auto flush = [&] { FlushBeforePlugin(out, err); };
 		flush();
 		const auto installed = era == LoaderEra::kQueryAndLoad ?

@@ -32,21 +32,19 @@ namespace scenario
 		using detail::Shown;
 
 		// The shipped INI and scenarios: a "data" folder beside the program when it holds the INI
-		// (the tool copied somewhere on its own, as on a mod author's Windows machine), else the
-		// source tree's. Set once, when a command starts.
+		// (the tool copied somewhere on its own), else on Linux the source tree's. On Windows the
+		// folder beside the program is the only one, in the build as in the tools archive: a
+		// copy unpacked anywhere never looks into the machine that built it.
 		fs::path& DataDirSlot()
 		{
+#ifdef TARSIVEL_DATA_DIR
 			static fs::path dir{ TARSIVEL_DATA_DIR };
+#else
+			static fs::path dir;
+#endif
 			return dir;
 		}
 		fs::path DataDir() { return DataDirSlot(); }
-		void FindDataDir(const fs::path& program)
-		{
-			std::error_code error;
-			const auto beside = program.parent_path() / "data";
-			if (fs::is_regular_file(beside / "Tarsivel.ini", error))
-				DataDirSlot() = beside;
-		}
 
 		struct Arguments
 		{
@@ -229,6 +227,14 @@ namespace scenario
 	bool IsCommand(std::string_view word)
 	{
 		return word == "run" || word == "check" || word == "draw" || word == "nodes";
+	}
+
+	void FindDataDir(const fs::path& program)
+	{
+		std::error_code error;
+		const auto beside = program.parent_path() / "data";
+		if (fs::is_regular_file(beside / "Tarsivel.ini", error) || DataDirSlot().empty())
+			DataDirSlot() = beside;
 	}
 
 	std::string CommandsUsage(const std::string& program)

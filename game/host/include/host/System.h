@@ -26,10 +26,16 @@ namespace host
 	// library) cannot be deleted while the game runs.
 	void RemoveTempFolder(const std::filesystem::path& folder);
 
-	// From now on the user's Documents folder is `folder`, for this process and the plug-in:
-	// XDG_DOCUMENTS_DIR on Linux, the registry's User Shell Folders\Personal on Windows (the
-	// whole Wine prefix sees that one). False when it cannot be set.
+	// From now on the plug-in's Documents folder is `folder`: XDG_DOCUMENTS_DIR of this process
+	// on Linux; on Windows the game's answer in the plug-in's import slot for
+	// SHGetKnownFolderPath, while the user's own setting stays untouched. False when it cannot
+	// be set.
 	bool PointDocumentsAt(const std::filesystem::path& folder);
+
+	// The plug-in's file on this system, the default of --plugin beside this program
+	// ("Tarsivel.so", "Tarsivel.dll"), and what --documents changes, in the words of --help.
+	[[nodiscard]] const char* PluginFileName() noexcept;
+	[[nodiscard]] const char* DocumentsHelp() noexcept;
 
 	// Seeds the generator behind the plug-in's std::rand. On Windows the game hands the plug-in
 	// the Linux C library's generator in place of msvcrt's, so both games roll the same numbers.

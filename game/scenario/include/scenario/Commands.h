@@ -19,6 +19,11 @@ namespace scenario
 	inline constexpr int kExitIniErrors = 1;
 	inline constexpr int kExitBadInput = 4;
 
+	// Where the commands find the shipped INI and scenarios: the "data" folder beside `program`
+	// (on Linux the source tree's when that holds no INI). RunCommand calls it; call it before
+	// CommandsUsage alone.
+	void FindDataDir(const std::filesystem::path& program);
+
 	[[nodiscard]] bool IsCommand(std::string_view word);
 	// `args` starts with the command's name.
 	[[nodiscard]] int RunCommand(const std::vector<std::string>& args, const std::filesystem::path& program,

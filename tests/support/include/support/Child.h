@@ -45,9 +45,8 @@ namespace support
 		[[nodiscard]] std::string Describe() const;
 	};
 
-	// The sandbox of one run: <root>/docs is the Documents folder (unless left out),
-	// <root>/game the game folder and working directory. On Windows the Documents folder is the
-	// registry's, for the whole Wine prefix: the tests that run children hold a lock on it.
+	// The sandbox of one run: <root>/docs is the Documents folder (made unless left out),
+	// <root>/game the game folder and working directory.
 	struct Sandbox
 	{
 		TempDir root;

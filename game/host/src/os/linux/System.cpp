@@ -46,6 +46,16 @@ namespace host
 		return ::setenv("XDG_DOCUMENTS_DIR", fs::absolute(folder, error).c_str(), 1) == 0;
 	}
 
+	const char* PluginFileName() noexcept
+	{
+		return "Tarsivel.so";
+	}
+
+	const char* DocumentsHelp() noexcept
+	{
+		return "the user's Documents folder (sets XDG_DOCUMENTS_DIR)";
+	}
+
 	void SeedPluginRandom(std::uint32_t seed)
 	{
 		// The plug-in shares this process's C library.

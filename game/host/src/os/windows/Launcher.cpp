@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "host/System.h"
 
@@ -41,37 +40,6 @@ namespace
 		}
 		return dots == 3 && digit;
 	}
-
-	// The user's Documents folder as the registry holds it; restored after the game, which
-	// points it at a sandbox and may end by a fatal report before it could put it back.
-	class SavedDocuments
-	{
-	public:
-		SavedDocuments()
-		{
-			std::vector<wchar_t> buffer(32768);
-			DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-			_had = ::RegGetValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue,
-				       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &_type, buffer.data(), &size) == ERROR_SUCCESS;
-			if (_had)
-				_value.assign(buffer.data());
-		}
-		~SavedDocuments()
-		{
-			if (_had)
-				::RegSetKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue, _type,
-					_value.c_str(), static_cast<DWORD>((_value.size() + 1) * sizeof(wchar_t)));
-			else
-				::RegDeleteKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue);
-		}
-		SavedDocuments(const SavedDocuments&) = delete;
-		SavedDocuments& operator=(const SavedDocuments&) = delete;
-
-	private:
-		bool _had{ false };
-		DWORD _type{ REG_EXPAND_SZ };
-		std::wstring _value;
-	};
 
 	void Inheritable(DWORD which)
 	{
@@ -147,7 +115,6 @@ int main()
 	startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
 	startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
 	PROCESS_INFORMATION process{};
-	const SavedDocuments documents;
 	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
 		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
 		return kExitSetup;
