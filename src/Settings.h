@@ -290,11 +290,8 @@ namespace Settings
 	inline constexpr std::uintmax_t kMaxIniBytes = std::uintmax_t{ 64 } << 20;
 	[[nodiscard]] FileText ReadFileText(const std::filesystem::path& path, std::uintmax_t limit = kMaxIniBytes);
 
-	// The file's bytes as the game reads them (raw; empty on any failure, which
-	// is logged with its reason).
-	[[nodiscard]] std::string ReadIniFile(const char* path);
-
-	// Reads kIniPath; the first error ends the game through the fatal report.
+	// Reads kIniPath; the first error ends the game through the fatal report. A file the game
+	// cannot read ends it with the old-version message and a sentence on why it could not.
 	void Load();
 
 	// Back to the defaults, rules cleared (for tests).

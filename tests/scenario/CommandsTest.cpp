@@ -76,7 +76,7 @@ namespace
 		const auto lines = Lines(result.out);
 		for (const auto& line : expected)
 			EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\nin\n" << result.out;
-		EXPECT_NE(result.out.find("5 errors; the game would stop at start-up at the first of them."), std::string::npos)
+		EXPECT_NE(result.out.find("5 errors, 0 warnings; the game would stop at start-up at the first error."), std::string::npos)
 			<< result.out;
 	}
 
@@ -84,7 +84,8 @@ namespace
 	{
 		const auto result = Sim({ "check", DataFile("Tarsivel.ini") });
 		EXPECT_EQ(result.exitCode, 0) << result.Describe();
-		EXPECT_NE(result.out.find("no errors; 11 location rules, tried in this order: Location10, Location20"), std::string::npos)
+		EXPECT_NE(result.out.find("0 errors, 0 warnings; 11 location rules, tried in this order: Location10, Location20"),
+			std::string::npos)
 			<< result.out;
 	}
 
@@ -102,10 +103,10 @@ namespace
 			"RaceInclude = Nord\n"                               // 5
 			"RaceInclude = (?=Imp)(a*)*b\n"                      // 6: nested, with a look-ahead
 			"[Location20]\n"                                     // 7
-			"Regexp = (.*)*(.*)*Z\n"                             // 8: nested, but the automaton's
+			"Regexp = (.*)*(.*)*\\]\n"                           // 8: nested, but the automaton's
 			"ShooterEditorID = (a)\\1.*\n");                   // 9: a back-reference, not nested
 		const auto result = Sim({ "check", ini.string() });
-		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_EQ(result.exitCode, 6) << result.Describe();  // warnings alone
 		std::vector<std::string> warned;
 		for (const auto& line : Lines(result.out))
 			if (line.find(": warning: ") != std::string::npos)
@@ -115,7 +116,10 @@ namespace
 			ini.string() + ":6: warning: [Location10] RaceInclude:",
 		};
 		EXPECT_EQ(warned, expected) << result.out;
-		EXPECT_NE(result.out.find("no errors (2 warnings); 2 location rules"), std::string::npos) << result.out;
+		EXPECT_NE(result.out.find("0 errors, 2 warnings; the game would start and read the file as the warnings say; 2 location "
+								  "rules"),
+			std::string::npos)
+			<< result.out;
 	}
 
 #ifndef _WIN32
@@ -150,7 +154,7 @@ namespace
 		EXPECT_NE(result.out.find(ini.string() + ":2: [Version] Major: You are using an old version of the INI file."),
 			std::string::npos)
 			<< result.out;
-		EXPECT_NE(result.out.find("1 error;"), std::string::npos) << result.out;
+		EXPECT_NE(result.out.find("1 error, 0 warnings;"), std::string::npos) << result.out;
 	}
 
 	TEST(RunCommand, ABadScenarioIsReportedWithItsLinesAndNothingRuns)
@@ -287,7 +291,7 @@ namespace
 	{
 		const auto help = Sim({ "run", "--help" });
 		EXPECT_EQ(help.exitCode, 0);
-		EXPECT_NE(help.out.find("tarsivel-sim check INI"), std::string::npos) << help.out;
+		EXPECT_NE(help.out.find("Usage: tarsivel-sim run [SCENARIO]"), std::string::npos) << help.out;
 		const auto seed = Sim({ "run", "--seed", "many" });
 		EXPECT_EQ(seed.exitCode, 2);
 		EXPECT_NE(seed.err.find("bad seed: many"), std::string::npos) << seed.err;

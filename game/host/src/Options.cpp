@@ -42,6 +42,16 @@ namespace host
 		return version;
 	}
 
+	bool TakesValue(std::string_view name)
+	{
+		constexpr std::string_view kWithValue[] = { "--runtime", "--game-dir", "--documents", "--ini", "--plugin",
+			"--address-data", "--message", "--branch-pool", "--other-site" };
+		for (const auto option : kWithValue)
+			if (option == name)
+				return true;
+		return false;
+	}
+
 	std::string Usage(const std::string& program)
 	{
 		return fmt::format(
@@ -62,7 +72,8 @@ namespace host
 			"  --no-branch-pool    offer no branch pool\n"
 			"  --other-site SITE   a game build with other bytes at one hook site:\n"
 			"                      damage, impact-data, projectile-impact or hit-data\n"
-			"  --help              this text\n",
+			"  --help              this text\n"
+			"  --version           Tarsivel's version\n",
 			program);
 	}
 

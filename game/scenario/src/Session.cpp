@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
+#include "host/ExitCodes.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/System.h"
 #include "scenario/Check.h"
-#include "scenario/Commands.h"
 #include "scenario/Play.h"
 
 namespace scenario::detail
@@ -94,7 +96,7 @@ namespace scenario::detail
 		const auto text = ReadText(ini);
 		if (!text) {
 			err << "tarsivel-sim: cannot read the INI " << Shown(ini) << '\n';
-			return kExitBadInput;
+			return host::kExitBadInput;
 		}
 		// Named before the game's folder becomes the working directory.
 		const auto iniName = Shown(ini);
@@ -102,8 +104,12 @@ namespace scenario::detail
 		if (!check.errors.empty()) {
 			err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
 			WriteCheck(err, iniName, check);
-			return kExitIniErrors;
+			return host::kExitIniErrors;
 		}
+		if (const auto warnings = check.Count(Severity::kWarning); warnings > 0)
+			err << fmt::format("tarsivel-sim: the INI {} has {} warning{}: the game reads it without a word; `tarsivel-sim "
+							   "check` lists them\n",
+				iniName, warnings, warnings == 1 ? "" : "s");
 
 		auto parsed = host::ParseOptions(loader);
 		if (!parsed.options) {
@@ -145,11 +151,12 @@ namespace scenario::detail
 		};
 		std::ostringstream progress;
 		auto code = host::Run(options, program, progress, err, hooks);
-		if (code == host::kExitOk && !played) {
-			err << "tarsivel-sim: the plug-in refused to load:\n" << progress.str();
+		if (code == host::kExitSetup) {
+			// The loader's own lines say how far the game came; no earlier run's log is shown.
+			err << "The loader's lines of this run:\n" << progress.str() << "Nothing was played.\n";
+		} else if (code == host::kExitOk && !played) {
+			err << "tarsivel-sim: the game ended before the shots\n" << progress.str();
 			code = host::kExitSetup;
-		} else if (code == host::kExitSetup) {
-			err << progress.str();
 		}
 		return code;
 	}

@@ -42,6 +42,11 @@ namespace host
 		(void)::_setmode(::_fileno(stderr), _O_BINARY);
 	}
 
+	void HoldStandardStreams()
+	{
+		// A closed standard handle is no descriptor a file could take over.
+	}
+
 	fs::path ProgramPath(const char* argv0)
 	{
 		// The program the user ran: tarsivel-sim.exe starts the runtime's game and names itself
@@ -87,5 +92,16 @@ namespace host
 		const std::wstring value = fs::absolute(folder, error).wstring();
 		return ::RegSetKeyValueW(HKEY_CURRENT_USER, win32::kShellFolders, win32::kDocumentsValue, REG_EXPAND_SZ,
 			value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+	}
+
+	bool DocumentsFolderNamed()
+	{
+		return true;  // the user's shell folders always name one
+	}
+
+	void ExitNow(int code)
+	{
+		::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+		::ExitProcess(static_cast<UINT>(code));  // not reached
 	}
 }
