@@ -209,7 +209,7 @@ namespace
 				const auto result = support::RunSim({ "--runtime", runtime, "--other-site", site });
 				// The game ran on without the plug-in's patches: tarsivel-sim says it was refused.
 				EXPECT_EQ(result.exitCode, 3) << result.Describe();
-				EXPECT_TRUE(Contains(result.err, "did not install its patches")) << result.Describe();
+				EXPECT_TRUE(Contains(result.err, "the plug-in refused to run: its load answered false")) << result.Describe();
 				EXPECT_TRUE(Contains(result.out, "[host] load: false")) << result.Describe();
 				const auto messages = Messages(result);
 				EXPECT_NE(std::find(messages.begin(), messages.end(), "Opcode at injection site not matched. Aborting..."),

@@ -94,7 +94,7 @@ namespace host
 			if (!loaded.plugin->query(GetQueryInterface(), &info)) {
 				out << "[host] query: refused\n";
 				out.flush();
-				err << "tarsivel-sim: the plug-in refused to load on this game (its query answered no; its log says why)\n";
+				err << "tarsivel-sim: the plug-in refused to run on this game: its query answered false (its log says why)\n";
 				return { false, false, kExitSetup };
 			}
 			if (!info.name) {
@@ -230,7 +230,7 @@ namespace host
 		if (hooks.ready)
 			return hooks.ready(installed.result);
 		if (!installed.result) {
-			err << "tarsivel-sim: the plug-in's load answered false: it did not install its patches (its log says why)\n";
+			err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why)\n";
 			return kExitSetup;
 		}
 		return kExitOk;

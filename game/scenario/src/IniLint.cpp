@@ -444,7 +444,7 @@ namespace scenario::detail
 				std::string_view section = _text.blocks[index].name;
 				for (const auto i : _groups.at(index)) {
 					for (const auto& entry : _text.blocks[i].entries) {
-						if (entry.key == "Effect")
+						if (entry.key == "Effect" && !_errorLines.contains(entry.line))  // a malformed one adds none
 							effects.push_back(&entry);
 						else if (entry.key == "EffectName")
 							names.push_back(&entry);

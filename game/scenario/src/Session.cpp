@@ -136,7 +136,7 @@ namespace scenario::detail
 		};
 		hooks.ready = [&](bool loaded) -> int {
 			if (!loaded) {
-				err << "tarsivel-sim: the plug-in did not install its patches; see its log\n";
+				err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why)\n";
 				return host::kExitSetup;
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it
