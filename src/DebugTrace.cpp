@@ -35,6 +35,14 @@ namespace Tarsivel
 		return number;
 	}
 
+	NumberText ShortestText(std::int32_t value) noexcept
+	{
+		NumberText number{};
+		const auto [end, error] = std::to_chars(number.text, number.text + sizeof number.text, value);
+		number.size = error == std::errc{} ? static_cast<std::size_t>(end - number.text) : 0;
+		return number;
+	}
+
 	NumberText ShortestText(std::size_t value) noexcept
 	{
 		NumberText number{};

@@ -1,7 +1,8 @@
 #pragma once
 // Lines for a debugger attached to the game. The rule simulator reads from them what the
 // impact handler and the pending-hit queue did: the hit node, each applied rule with its
-// multiplier, a cleared impact override, and every entry queued, consumed, expired or dropped.
+// multiplier, each of its effects' roll against its chance, a cleared impact override, and
+// every entry queued, consumed, expired or dropped.
 // Formatted on the stack: the impact handler and the hit-data hook allocate nothing.
 
 #include <cstddef>
@@ -22,4 +23,5 @@ namespace Tarsivel
 	};
 	[[nodiscard]] NumberText ShortestText(float value) noexcept;
 	[[nodiscard]] NumberText ShortestText(std::size_t value) noexcept;
+	[[nodiscard]] NumberText ShortestText(std::int32_t value) noexcept;
 }

@@ -129,6 +129,7 @@ namespace scenario
 		npc.race = "NordRace";
 		npc.position = { 0.0F, 1000.0F, 0.0F };
 		s.actors.push_back(std::move(npc));
+		s.heal = true;
 		for (const auto& node : HumanoidSkeleton()) {
 			if (!node.hitbox || node.leaf)
 				continue;

@@ -210,6 +210,19 @@ namespace scenario
 					float value = 1.0F;
 					r.rules.emplace_back(ReadMultiplier(multiplier, value) ? text : multiplier);
 					r.ruleMultipliers.push_back(value);
+				} else if (what == "effect" && text.starts_with("roll ")) {
+					// "effect roll <draw> chance <chance> <name>"
+					text.remove_prefix(std::string_view{ "roll " }.size());
+					EffectRoll roll;
+					roll.rule = r.rules.empty() ? 0 : r.rules.size() - 1;
+					const auto draw = Word(text);
+					(void)std::from_chars(draw.data(), draw.data() + draw.size(), roll.roll);
+					if (Word(text) != "chance")
+						continue;
+					const auto chance = Word(text);
+					(void)std::from_chars(chance.data(), chance.data() + chance.size(), roll.chance);
+					roll.name = text;
+					r.rolls.push_back(std::move(roll));
 				} else if (what == "impact" && text.starts_with("cleared by ")) {
 					r.impactCleared = text.substr(std::string_view{ "cleared by " }.size());
 				} else if (what == "not" && text.starts_with("queued ")) {
@@ -227,9 +240,8 @@ namespace scenario
 		{
 			if (shot.target.empty() || !target)
 				return "no target";
-			for (const auto& actor : world.deadActors)
-				if (actor == shot.target)
-					return "the target is dead";
+			if (sim::IsDead(target))
+				return "the target is dead";
 			if (!shot.validTarget)
 				return "the shooter does not count the target as a valid target";
 			if (!world.bodies.contains(shot.target))
@@ -355,6 +367,7 @@ namespace scenario
 
 				const auto mark = _feedback ? sim::MarkRecords() : sim::RecordMark{};
 				r.healthBefore = sim::Health(target);
+				const bool alive = !sim::IsDead(target);
 				(void)host::TakeDebugOutput();
 				r.hitTime = Now();
 
@@ -365,6 +378,9 @@ namespace scenario
 				r.damageBefore = shot.damage;
 				r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
 				r.healthAfter = sim::Health(target);
+				r.died = alive && sim::IsDead(target);
+				if (_scenario.heal)
+					sim::Heal(_world.actors.at(shot.target));
 				r.impactResult = result.projectileImpactResult;
 				r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
 				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "Settings.h"
 #include "host/ExitCodes.h"
 #include "host/Options.h"
 #include "host/Run.h"
@@ -143,6 +144,7 @@ namespace scenario::detail
 			// shares with this process and never seeds itself.
 			host::SeedPluginRandom(seed);
 			auto report = PlayShots(scenario, world, feedback);
+			ExplainEffects(report, world, Settings::LocationRules);
 			report.ini = iniName;
 			report.seed = seed;
 			report.ruleLines = check.ruleLines;

@@ -58,7 +58,11 @@ namespace sim
 		s.hitContextIntact = context == s.hitContext;
 		auto* target = Game::Get().Resolve(hit->target);
 		if (target && target->Is(RE::FormType::ActorCharacter)) {
-			InfoOf(target).health -= hit->totalDamage;
+			auto& info = InfoOf(target);
+			info.health -= hit->totalDamage;
+			// As in the game, an actor whose health reaches 0 dies.
+			if (info.health <= 0.0F)
+				info.dead = true;
 			s.damageApplied = hit->totalDamage;
 		}
 		// While handling the hit the game asks which impact to show.
