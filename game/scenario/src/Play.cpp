@@ -372,6 +372,7 @@ namespace scenario
 				r.hitTime = Now();
 
 				const auto result = _game.ProcessHit(_strikes[index]);
+				_game.Forget(_strikes[index]);
 
 				ReadDebugOutput(_queue, r);
 				MarkEnds(r);

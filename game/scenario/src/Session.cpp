@@ -14,6 +14,7 @@
 #include "host/System.h"
 #include "scenario/Check.h"
 #include "scenario/Play.h"
+#include "sim/Feedback.h"
 
 namespace scenario::detail
 {
@@ -143,11 +144,21 @@ namespace scenario::detail
 			// The plug-in's percent rolls draw from the C library's generator, which it
 			// shares with this process and never seeds itself.
 			host::SeedPluginRandom(seed);
-			auto report = PlayShots(scenario, world, feedback);
-			ExplainEffects(report, world, Settings::LocationRules);
-			report.ini = iniName;
-			report.seed = seed;
-			report.ruleLines = check.ruleLines;
+			const auto play = [&] {
+				auto report = PlayShots(scenario, world, feedback);
+				ExplainEffects(report, world, Settings::LocationRules);
+				report.ini = iniName;
+				report.seed = seed;
+				report.ruleLines = check.ruleLines;
+				return report;
+			};
+			for (std::size_t round = 1; round < session.rounds; ++round) {
+				session.eachRound(play());
+				sim::ForgetRecords();
+			}
+			auto report = play();
+			if (session.eachRound)
+				session.eachRound(report);
 			played = true;
 			return done(report);
 		};
