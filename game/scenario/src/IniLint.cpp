@@ -38,8 +38,9 @@ namespace scenario::detail
 			return i < text.size() && IsDigit(text[i]);
 		}
 
-		// A ';' or '#' that starts the value or follows a blank: the comment the author meant,
-		// which the reader keeps as part of the value.
+		// A ';' that starts the value, or a ';' or '#' after a blank: the comment the author
+		// meant, which the reader keeps as part of the value. (A '#' that starts a value is
+		// taken as meant: "#1 shot", "#40C0FF".)
 		struct Tail
 		{
 			std::string_view meant;
@@ -47,9 +48,11 @@ namespace scenario::detail
 		};
 		std::optional<Tail> TrailingComment(std::string_view value)
 		{
-			for (std::size_t i = 0; i < value.size(); ++i)
-				if ((value[i] == ';' || value[i] == '#') && (i == 0 || value[i - 1] == ' ' || value[i - 1] == '\t'))
+			for (std::size_t i = 0; i < value.size(); ++i) {
+				const bool afterBlank = i > 0 && (value[i - 1] == ' ' || value[i - 1] == '\t');
+				if ((value[i] == ';' && (i == 0 || afterBlank)) || (value[i] == '#' && afterBlank))
 					return Tail{ TrimBlanks(value.substr(0, i)), value.substr(i) };
+			}
 			return std::nullopt;
 		}
 
