@@ -7,7 +7,6 @@
 
 #include "SimCommands.h"
 #include "host/ExitCodes.h"
-#include "sim/AddressData.h"
 #include "support/Assertions.h"
 
 namespace
@@ -60,10 +59,10 @@ namespace
 	{
 		const std::string broken = "[Version]\nMajor = 2\n[Location1]\nRegexp = NPC Head \\[Head\\]\nEffect = 50%\n";
 		const std::string warned = "[Version]\nMajor = 2\n[Location1]\nRegexp = NPC Head \\[Head\\]\nMultipler = 2\n";
-		const std::vector<sim::AddressEntry> unused{ { 1, 0x10 } };
-		const auto otherVersion = sim::DenseAddressBytes(sim::AddressHeader{ { 1, 7, 104, 0 } }, unused);
+#ifndef _WIN32
 		const auto closed = [](support::Sandbox& s) { s.output = support::Sandbox::Output::kClosed; };
 		const auto full = [](support::Sandbox& s) { s.output = support::Sandbox::Output::kFull; };
+#endif
 		const std::vector<ExitCase> cases{
 			{ "the game loads the plug-in", Game({}), host::kExitOk, "[host] load: true" },
 			{ "a clean INI checked", Command({ "check", DataFile("Tarsivel.ini") }), host::kExitOk, "0 errors, 0 warnings" },
@@ -81,8 +80,8 @@ namespace
 			{ "the editor is refused", Game({ "--editor" }), host::kExitSetup, "the plug-in refused to run" },
 			{ "no address library: disabled", Game({ "--no-address-data" }), host::kExitSetup,
 				"did not load the plug-in: disabled, address library needs to be updated" },
-			{ "an address library of another version", [&](auto& s) {
-				 return Game({ "--runtime", "1.7.99.0", "--address-data", WrittenIn(s, "other.bin", otherVersion) })(s);
+			{ "an address library it cannot read", [&](auto& s) {
+				 return Game({ "--address-data", WrittenIn(s, "other.bin", std::string(16, 'x')) })(s);
 			 }, host::kExitSetup, "the game could not start" },
 			{ "no Documents folder", With([](auto& s) { s.withDocuments = false; }, Game({})), host::kExitSetup,
 				"the game could not start" },
