@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -237,6 +238,27 @@ namespace Settings
 	[[nodiscard]] std::int32_t ReadLenientInt(std::string_view text) noexcept;
 
 	// ---- where things are in the file ----
+
+	// One line of an INI text as the reader takes it: a UTF-8 byte-order mark skipped, the
+	// text ended at a NUL byte, blanks trimmed. Comments and blank lines are not given.
+	struct IniLine
+	{
+		enum class Kind : std::uint8_t
+		{
+			Header,          // "[name]": `name`, blanks trimmed, the rest of the line ignored
+			Entry,           // "key = value": `name` the key, `value`, each trimmed
+			UnclosedHeader,  // "[name" without its "]": the reader drops the line
+			NoEquals,        // neither a header nor an entry: dropped
+			NoKey,           // "= value": dropped
+		};
+		Kind kind{ Kind::Entry };
+		std::size_t number{ 0 };  // from 1
+		std::string_view text;    // the whole line
+		std::string_view name;
+		std::string_view value;
+	};
+	// `visit` for each such line, in file order.
+	void ForEachIniLine(std::string_view text, const std::function<void(const IniLine&)>& visit);
 
 	// The lines of an INI text's sections and entries, found in one pass, with the
 	// reader's syntax. Views into the text: it must outlive the index. The reader

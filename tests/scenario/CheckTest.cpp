@@ -179,7 +179,10 @@ namespace
 			EXPECT_EQ(finding["severity"], m.severity);
 			EXPECT_EQ(Nullable(finding["section"]), m.section ? m.section : "(none)");
 			EXPECT_EQ(Nullable(finding["key"]), m.key ? m.key : "(none)");
-			const auto text = finding["text"].get<std::string>() + (finding["hint"].is_null() ? "" : "\n" + Nullable(finding["hint"]));
+			// Appended piece by piece: GCC 12 warns falsely on a literal + std::string at -O3.
+			auto text = finding["text"].get<std::string>();
+			if (!finding["hint"].is_null())
+				text.append("\n").append(finding["hint"].get<std::string>());
 			EXPECT_NE(text.find(m.text), std::string::npos) << text;
 		}
 		EXPECT_EQ(report["errors"], 3);

@@ -1,26 +1,14 @@
-// The reader's syntax, line by line: a UTF-8 byte-order mark skipped, the text ended at a NUL
-// byte, blanks (space, tab, CR) trimmed, ';' and '#' comments at the start of a line only.
+// The reader's lines (Settings::ForEachIniLine) gathered into the blocks of each section.
 #include "IniText.h"
 
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
+#include "Settings.h"
+
 namespace scenario::detail
 {
-	namespace
-	{
-		constexpr std::string_view kBlanks = " \t\r\n";
-
-		std::string_view Trim(std::string_view s)
-		{
-			const auto first = s.find_first_not_of(kBlanks);
-			if (first == std::string_view::npos)
-				return {};
-			return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-		}
-	}
-
 	std::string Folded(std::string_view text)
 	{
 		std::string folded(text);
@@ -54,52 +42,39 @@ namespace scenario::detail
 
 	IniText ScanIni(std::string_view text)
 	{
-		constexpr std::string_view bom = "\xEF\xBB\xBF";
-		if (text.substr(0, bom.size()) == bom)
-			text.remove_prefix(bom.size());
-		text = text.substr(0, text.find('\0'));
-
+		using Kind = Settings::IniLine::Kind;
 		IniText scanned;
 		std::unordered_map<std::string, std::size_t> firstBlocks;  // by folded name
-		std::size_t number = 0;
-		while (!text.empty()) {
-			++number;
-			const auto end = text.find('\n');
-			const auto line = Trim(text.substr(0, end));
-			text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-
-			if (line.empty() || line.front() == ';' || line.front() == '#')
-				continue;
-			if (line.front() == '[') {
-				const auto close = line.find(']');
-				if (close == std::string_view::npos) {
-					scanned.dropped.push_back({ DroppedLine::Why::kUnclosedHeader, line, number });
-					continue;
-				}
+		Settings::ForEachIniLine(text, [&](const Settings::IniLine& line) {
+			switch (line.kind) {
+			case Kind::Header: {
 				TextBlock block;
-				block.name = Trim(line.substr(1, close - 1));
+				block.name = line.name;
 				block.folded = Folded(block.name);
-				block.line = number;
+				block.line = line.number;
 				block.first = firstBlocks.try_emplace(block.folded, scanned.blocks.size()).first->second;
 				scanned.blocks.push_back(std::move(block));
-				continue;
+				break;
 			}
-			const auto eq = line.find('=');
-			if (eq == std::string_view::npos) {
-				scanned.dropped.push_back({ DroppedLine::Why::kNoEquals, line, number });
-				continue;
+			case Kind::Entry: {
+				const TextEntry entry{ line.name, line.value, line.number };
+				if (scanned.blocks.empty())
+					scanned.beforeSections.push_back(entry);
+				else
+					scanned.blocks.back().entries.push_back(entry);
+				break;
 			}
-			const auto key = Trim(line.substr(0, eq));
-			if (key.empty()) {
-				scanned.dropped.push_back({ DroppedLine::Why::kNoKey, line, number });
-				continue;
+			case Kind::UnclosedHeader:
+				scanned.dropped.push_back({ DroppedLine::Why::kUnclosedHeader, line.text, line.number });
+				break;
+			case Kind::NoEquals:
+				scanned.dropped.push_back({ DroppedLine::Why::kNoEquals, line.text, line.number });
+				break;
+			case Kind::NoKey:
+				scanned.dropped.push_back({ DroppedLine::Why::kNoKey, line.text, line.number });
+				break;
 			}
-			const TextEntry entry{ key, Trim(line.substr(eq + 1)), number };
-			if (scanned.blocks.empty())
-				scanned.beforeSections.push_back(entry);
-			else
-				scanned.blocks.back().entries.push_back(entry);
-		}
+		});
 		return scanned;
 	}
 }
