@@ -141,7 +141,8 @@ namespace
 	void BM_CheckRules(benchmark::State& state)
 	{
 		const auto ini = IniOfRules(static_cast<std::size_t>(state.range(0)));
-		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, 0);
+		// Its rules without a pattern, and its patterns of no humanoid node, are warned of.
+		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, state.range(0) == 0 ? 0 : 6);
 	}
 
 	// The picture keeps one round of arrows at a time: its peak should not grow with them.
