@@ -66,7 +66,9 @@ namespace Settings
 			if (major && *major >= 2)
 				return true;
 			std::string cause;
-			if (!source.ini.GetSection("Version"))
+			if (source.text.empty())
+				cause = "The file is empty.";
+			else if (!source.ini.GetSection("Version"))
 				cause = "The file has no [Version] section with Major = 2.";
 			else if (!text || text->empty())
 				cause = "Its [Version] section has no Major = 2.";
@@ -200,9 +202,9 @@ namespace Settings
 	{
 		ErrorSink sink;
 		sink.limit = 1;
-		auto read = ReadFileText(kIniPath);
+		const auto read = ReadFileText(kIniPath);
 		if (read.problem.empty() && read.bytes.empty())
-			read.problem = "is empty";
+			SKSE::log::error("{} is empty: it is taken as missing", kIniPath);
 		if (!read.problem.empty()) {
 			// The file the reader never got: its version is not the cause.
 			SKSE::log::error("{} {}: it is taken as missing", kIniPath, read.problem);

@@ -66,7 +66,7 @@ namespace
 		using config_test::Current;
 		const FatalCase cases[] = {
 			{ "no file", std::nullopt, OldVersion("Data/SKSE/Plugins/Tarsivel.ini does not exist.") },
-			{ "empty file", "", OldVersion("Data/SKSE/Plugins/Tarsivel.ini is empty.") },
+			{ "empty file", "", OldVersion("The file is empty.") },
 			{ "Major 1", "[Version]\nMajor = 1\n", OldVersion("Its [Version] Major is 1; this version reads Major = 2.") },
 			{ "Major 2.0", "[Version]\nMajor = 2.0\n",
 				OldVersion("Its [Version] Major = 2.0 is not a whole number; this version reads Major = 2.") },
@@ -111,6 +111,8 @@ namespace
 			const char* name;
 			std::function<void()> make;
 			const char* logged;
+			// The report's second sentence: what stands at the path; an empty file is read, and found empty.
+			std::string cause{};
 		};
 		const Case cases[] = {
 			{ "a folder", [&] { fs::create_directories(ini); }, "is a folder" },
@@ -122,7 +124,7 @@ namespace
 				 support::WriteFile(ini, "[Version]\nMajor=2\n");
 				 fs::resize_file(ini, Settings::kMaxIniBytes + 1);  // sparse: nothing is written
 			 }, "is larger than 64 MiB" },
-			{ "empty", [&] { support::WriteFile(ini, ""); }, "is empty" },
+			{ "empty", [&] { support::WriteFile(ini, ""); }, "is empty", "The file is empty." },
 			{ "missing", [] {}, "does not exist" },
 		};
 		for (const auto& c : cases) {
@@ -133,8 +135,8 @@ namespace
 				Settings::Reset();
 				Settings::Load();
 			});
-			EXPECT_TRUE(support::IsFatalReport(result, "Settings.cpp", OldVersion(std::string(Settings::kIniPath) + " " + c.logged + ".")))
-				<< c.name << "\n" << result.Describe();
+			const auto cause = c.cause.empty() ? std::string(Settings::kIniPath) + " " + c.logged + "." : c.cause;
+			EXPECT_TRUE(support::IsFatalReport(result, "Settings.cpp", OldVersion(cause))) << c.name << "\n" << result.Describe();
 			EXPECT_NE(result.out.find(std::string(Settings::kIniPath) + " " + c.logged), std::string::npos)
 				<< c.name << "\n" << result.Describe();
 		}

@@ -166,7 +166,7 @@ namespace
 			return fmt::format("Its [Version] Major = {} is not a whole number; this version reads Major = 2.", text);
 		};
 		const GateCase cases[] = {
-			{ "", false, noSection },
+			{ "", false, noSection },  // with the [Settings] below: not empty
 			{ "[Settings]\nDebugNotification = off\n", false, noSection },
 			{ "[Version]\n", false, noMajor },
 			{ "[Version]\nMajor =\n", false, noMajor },

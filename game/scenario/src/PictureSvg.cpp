@@ -110,7 +110,7 @@ namespace scenario
 				double lowH = 0, highH = 0, lowZ = 0, highZ = 0;
 				for (std::size_t i = 0; i < skeleton.size(); ++i) {
 					const double h = Horizontal(skeleton[i].offset);
-					const double z = skeleton[i].offset[2];
+					const double z = static_cast<double>(skeleton[i].offset[2]);
 					lowH = i == 0 ? h : std::min(lowH, h);
 					highH = i == 0 ? h : std::max(highH, h);
 					lowZ = i == 0 ? z : std::min(lowZ, z);
