@@ -11,16 +11,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,8 +102,20 @@ namespace
 		return TheInputs().Write("shots-" + std::to_string(shots) + ".json", scenario.dump(1));
 	}
 
+	// The peak resident size of a running process's own image (VmHWM), in KiB; 0 when gone.
+	long PeakOf(pid_t pid)
+	{
+		std::ifstream status{ "/proc/" + std::to_string(pid) + "/status" };
+		for (std::string line; std::getline(status, line);)
+			if (line.starts_with("VmHWM:"))
+				return std::stol(line.substr(6));
+		return 0;
+	}
+
 	// Runs the program with its output thrown away; its exit status, -1 when it did not run.
-	// `peakKilobytes`, when given, gets the child's peak resident size.
+	// `peakKilobytes`, when given, gets the child's peak resident size, sampled every
+	// millisecond while it runs: the rusage of a spawned child would count this process's own
+	// peak, whose memory the child shared until its exec.
 	int Spawn(const std::vector<std::string>& args, long* peakKilobytes = nullptr)
 	{
 		std::vector<char*> argv;
@@ -119,11 +132,20 @@ namespace
 		if (spawned != 0)
 			return -1;
 		int status = 0;
-		rusage usage{};
-		if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+		long peak = 0;
+		for (;;) {
+			const auto ended = waitpid(pid, &status, peakKilobytes ? WNOHANG : 0);
+			if (ended == pid)
+				break;
+			if (ended < 0)
+				return -1;
+			peak = std::max(peak, PeakOf(pid));
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		if (!WIFEXITED(status))
 			return -1;
 		if (peakKilobytes)
-			*peakKilobytes = usage.ru_maxrss;
+			*peakKilobytes = peak;
 		return WEXITSTATUS(status);
 	}
 
