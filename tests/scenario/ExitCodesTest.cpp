@@ -102,8 +102,12 @@ namespace
 				"cannot write to standard output: No space left on device" },
 			{ "run --json to a full output", With(full, Command({ "run", DataFile("scenarios/trap.json"), "--json" })),
 				host::kExitBadInput, "cannot write to standard output" },
-			{ "address-data to a closed output", With(closed, Command({ "address-data", DataFile("Tarsivel.ini") + ".none" })),
-				host::kExitBadInput, "does not exist" },
+			{ "address-data to a closed output", [&](support::Sandbox& s) {
+				 // The game writes its address library into its folder; then it is read.
+				 (void)Game({})(s);
+				 closed(s);
+				 return Command({ "address-data", (s.GameDir() / "Data" / "SKSE" / "Plugins" / "versionlib-1-6-1170-0.bin").string() })(s);
+			 }, host::kExitBadInput, "cannot write to standard output: Bad file descriptor" },
 			{ "the game to a full output", With(full, Game({})), host::kExitSetup, "cannot write to standard output" },
 #endif
 		};
