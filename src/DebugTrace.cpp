@@ -73,6 +73,12 @@ namespace Tarsivel
 			WriteTrace({ TraceWords::kNotQueued, " ", times.mark, times.number.view(), "\n" });
 		}
 
+		void WriteEffectRoll(std::int32_t draw, std::int32_t chance, std::string_view name) noexcept
+		{
+			WriteTrace({ TraceWords::kEffectRoll, " ", ShortestText(draw).view(), " ", TraceWords::kChance, " ",
+				ShortestText(chance).view(), " ", name, "\n" });
+		}
+
 		void WritePending(std::size_t place, std::string_view event) noexcept
 		{
 			WriteTrace({ TraceWords::kPending, " ", ShortestText(place).view(), " ", event, "\n" });
@@ -87,6 +93,14 @@ namespace Tarsivel
 	}
 
 	NumberText ShortestText(float value) noexcept
+	{
+		NumberText number{};
+		const auto [end, error] = std::to_chars(number.text, number.text + sizeof number.text, value);
+		number.size = error == std::errc{} ? static_cast<std::size_t>(end - number.text) : 0;
+		return number;
+	}
+
+	NumberText ShortestText(std::int32_t value) noexcept
 	{
 		NumberText number{};
 		const auto [end, error] = std::to_chars(number.text, number.text + sizeof number.text, value);

@@ -1,8 +1,8 @@
 #pragma once
 // Lines for a debugger attached to the game (their words: TraceWords.h). The rule simulator
 // reads from them what the impact handler and the pending-hit queue did: the hit node, each
-// applied rule with its multiplier, a cleared impact override, and every entry queued,
-// consumed, expired or dropped.
+// applied rule with its multiplier, each of its effects' roll against its chance, a cleared
+// impact override, and every entry queued, consumed, expired or dropped.
 //
 // They are written only when a debugger was attached at load (IsDebuggerPresent; the
 // simulated games answer yes): the system's debug output is costly even when nothing listens.
@@ -10,6 +10,7 @@
 // on the stack when written: the impact handler and the hit-data hook allocate nothing.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -23,6 +24,7 @@ namespace Tarsivel
 		void WriteRule(float multiplier, std::string_view section) noexcept;
 		void WriteImpactCleared(std::string_view section) noexcept;
 		void WriteNotQueued(float multiplier) noexcept;
+		void WriteEffectRoll(std::int32_t draw, std::int32_t chance, std::string_view name) noexcept;
 		void WritePending(std::size_t place, std::string_view event) noexcept;
 		void WritePending(std::size_t place, std::string_view event, float multiplier) noexcept;
 		void WriteTrace(std::initializer_list<std::string_view> pieces) noexcept;
@@ -55,6 +57,12 @@ namespace Tarsivel
 		if (Tracing()) [[unlikely]]
 			detail::WriteNotQueued(multiplier);
 	}
+	// A rule's effect: the percent roll drawn, and the chance it had to be at most.
+	inline void TraceEffectRoll(std::int32_t draw, std::int32_t chance, std::string_view name) noexcept
+	{
+		if (Tracing()) [[unlikely]]
+			detail::WriteEffectRoll(draw, chance, name);
+	}
 	// `event` is TraceWords::kQueued, kConsumed, kExpired or kDropped.
 	inline void TracePending(std::size_t place, std::string_view event) noexcept
 	{
@@ -83,4 +91,5 @@ namespace Tarsivel
 	};
 	[[nodiscard]] NumberText ShortestText(float value) noexcept;
 	[[nodiscard]] NumberText ShortestText(std::size_t value) noexcept;
+	[[nodiscard]] NumberText ShortestText(std::int32_t value) noexcept;
 }

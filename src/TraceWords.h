@@ -5,6 +5,7 @@
 //   rule x<multiplier> <section>                 an applied rule
 //   impact cleared by <section>                  a rule's ImpactData that is not an impact
 //   not queued x<multiplier>                     no shooter, so no entry for the game's hit
+//   effect roll <draw> chance <chance> <name>    an applied rule's effect and its percent roll
 //   pending <place> queued x<multiplier>         an entry, by its place in the queue
 //   pending <place> consumed x<multiplier>
 //   pending <place> expired
@@ -24,6 +25,8 @@ namespace Tarsivel::TraceWords
 	inline constexpr std::string_view kRule = "rule";
 	inline constexpr std::string_view kImpactCleared = "impact cleared by";
 	inline constexpr std::string_view kNotQueued = "not queued";
+	inline constexpr std::string_view kEffectRoll = "effect roll";
+	inline constexpr std::string_view kChance = "chance";
 	inline constexpr std::string_view kPending = "pending";
 	inline constexpr std::string_view kQueued = "queued";
 	inline constexpr std::string_view kConsumed = "consumed";

@@ -327,6 +327,20 @@ namespace bench
 			}
 		}
 
+		// The picture's memory stays flat as its arrows grow: the peak at 1000 arrows per location
+		// over the peak at 10.
+		const auto* fewArrows = find("BM_DrawMemory/10");
+		const auto* manyArrows = find("BM_DrawMemory/1000");
+		if (fewArrows && manyArrows) {
+			const double few = counter(*fewArrows, "peak_kb").value_or(0.0);
+			const double many = counter(*manyArrows, "peak_kb").value_or(0.0);
+			if (few > 0.0 && many > 0.0)
+				lines.push_back({ "draw, peak memory at 1000 over 10 arrows", Number(many / 1024.0, "MiB"),
+					Number(few / 1024.0, "MiB"), Ratio(many / few, "x"), "<= 1.2x", many / few <= 1.2 });
+			else
+				lines.push_back({ "draw, peak memory at 1000 over 10 arrows", "not measured", "-", "-", "<= 1.2x", false });
+		}
+
 		PrintLines(lines);
 		if (!complete)
 			std::printf("(some figures were not run: a filter left their benchmarks out)\n");

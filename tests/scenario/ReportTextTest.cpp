@@ -88,7 +88,8 @@ namespace
 			SCOPED_TRACE(runtime);
 			const auto drawn = Sim({ "draw", "--runtime", runtime });
 			ASSERT_EQ(drawn.exitCode, 0) << drawn.Describe();
-			EXPECT_EQ(Normalized(drawn.out), expected);
+			// Patterns in it hold backslashes, which Windows' separators are read as.
+			EXPECT_EQ(Normalized(drawn.out), Normalized(expected));
 		}
 	}
 }

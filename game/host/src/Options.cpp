@@ -44,6 +44,16 @@ namespace host
 		return version;
 	}
 
+	bool TakesValue(std::string_view name)
+	{
+		constexpr std::string_view kWithValue[] = { "--runtime", "--game-dir", "--documents", "--ini", "--plugin",
+			"--address-data", "--message", "--branch-pool", "--other-site" };
+		for (const auto option : kWithValue)
+			if (option == name)
+				return true;
+		return false;
+	}
+
 	std::string Usage(const std::string& program)
 	{
 		return fmt::format(
@@ -66,7 +76,8 @@ namespace host
 			"                      damage, impact-data, projectile-impact or hit-data\n"
 			"  --no-debugger       say that no debugger is attached: the plug-in writes no debugger\n"
 			"                      lines, so a report names no struck node and no rules\n"
-			"  --help              this text\n",
+			"  --help              this text\n"
+			"  --version           Tarsivel's version\n",
 			program, DocumentsHelp(), PluginFileName());
 	}
 

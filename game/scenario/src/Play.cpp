@@ -220,6 +220,18 @@ namespace scenario
 					float value = 1.0F;
 					r.rules.emplace_back(ReadMultiplier(multiplier, value) ? text : multiplier);
 					r.ruleMultipliers.push_back(value);
+				} else if (Skip(text, words::kEffectRoll)) {
+					// "<draw> chance <chance> <name>"
+					EffectRoll roll;
+					roll.rule = r.rules.empty() ? 0 : r.rules.size() - 1;
+					const auto draw = Word(text);
+					(void)std::from_chars(draw.data(), draw.data() + draw.size(), roll.roll);
+					if (!Skip(text, words::kChance))
+						continue;
+					const auto chance = Word(text);
+					(void)std::from_chars(chance.data(), chance.data() + chance.size(), roll.chance);
+					roll.name = text;
+					r.rolls.push_back(std::move(roll));
 				} else if (Skip(text, words::kImpactCleared)) {
 					r.impactCleared = text;
 				} else if (Skip(text, words::kNotQueued)) {
@@ -236,9 +248,8 @@ namespace scenario
 		{
 			if (shot.target.empty() || !target)
 				return "no target";
-			for (const auto& actor : world.deadActors)
-				if (actor == shot.target)
-					return "the target is dead";
+			if (sim::IsDead(target))
+				return "the target is dead";
 			if (!shot.validTarget)
 				return "the shooter does not count the target as a valid target";
 			if (!world.bodies.contains(shot.target))
@@ -364,16 +375,21 @@ namespace scenario
 
 				const auto mark = _feedback ? sim::MarkRecords() : sim::RecordMark{};
 				r.healthBefore = sim::Health(target);
+				const bool alive = !sim::IsDead(target);
 				(void)host::TakeDebugOutput();
 				r.hitTime = Now();
 
 				const auto result = _game.ProcessHit(_strikes[index]);
+				_game.Forget(_strikes[index]);
 
 				ReadDebugOutput(_queue, r);
 				MarkEnds(r);
 				r.damageBefore = shot.damage;
 				r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
 				r.healthAfter = sim::Health(target);
+				r.died = alive && sim::IsDead(target);
+				if (_scenario.heal)
+					sim::Heal(_world.actors.at(shot.target));
 				r.impactResult = result.projectileImpactResult;
 				r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
 				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";

@@ -122,7 +122,11 @@ namespace support
 		// Without documents the folder is named all the same and never made, so the plug-in
 		// finds none instead of the user's own.
 		std::vector<std::string> argv{ SimPath().string(), "--game-dir", sandbox.GameDir().string(),
-			"--plugin", PluginPath().string(), "--documents", sandbox.Documents().string() };
+			"--plugin", PluginPath().string() };
+		if (sandbox.namesDocuments) {
+			argv.push_back("--documents");
+			argv.push_back(sandbox.Documents().string());
+		}
 		if (sandbox.ini) {
 			const auto ini = sandbox.root.path() / "Tarsivel.ini";
 			WriteFile(ini, *sandbox.ini);

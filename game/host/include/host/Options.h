@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "REL/Version.h"
@@ -41,6 +42,9 @@ namespace host
 
 	[[nodiscard]] ParsedOptions ParseOptions(const std::vector<std::string>& args);
 	[[nodiscard]] std::string Usage(const std::string& program);
+	// Whether the loader's option `name` takes a value (--runtime VERSION), for the commands
+	// that pass the loader's options on.
+	[[nodiscard]] bool TakesValue(std::string_view name);
 	// "1.6.1170.0" -> the version; nullopt when malformed.
 	[[nodiscard]] std::optional<REL::GameVersion> ParseVersion(const std::string& text);
 }

@@ -14,6 +14,10 @@ namespace host
 	// report is byte for byte the Linux one. Call before anything is written.
 	void WriteStreamsAsIs();
 
+	// A standard stream the program was started without (`>&-`) is held by a descriptor open
+	// for reading only: no file the program opens takes its place, and writes to it still fail.
+	void HoldStandardStreams();
+
 	// This program's file; `argv0` made absolute when the system cannot say.
 	[[nodiscard]] std::filesystem::path ProgramPath(const char* argv0);
 
@@ -36,6 +40,13 @@ namespace host
 	// ("Tarsivel.so", "Tarsivel.dll"), and what --documents changes, in the words of --help.
 	[[nodiscard]] const char* PluginFileName() noexcept;
 	[[nodiscard]] const char* DocumentsHelp() noexcept;
+
+	// Whether the system names a Documents folder for the user (XDG_DOCUMENTS_DIR on Linux; on
+	// Windows the registry always does).
+	[[nodiscard]] bool DocumentsFolderNamed();
+
+	// Ends this process at once with `code`, as the game's own termination does.
+	[[noreturn]] void ExitNow(int code);
 
 	// Seeds the generator behind the plug-in's std::rand. On Windows the game hands the plug-in
 	// the Linux C library's generator in place of msvcrt's, so both games roll the same numbers.

@@ -3,6 +3,7 @@
 // drive the game, whose debugger the game says is attached (host/DebugOutput.h).
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
+#include "host/GameExit.h"
 #include "host/MessageBox.h"
 
 extern "C"
@@ -26,6 +27,12 @@ extern "C"
 			return 0;
 		*frequency = host::CounterFrequency();
 		return 1;
+	}
+
+	// The kit's TerminateProcess of the game's own process.
+	__attribute__((visibility("default"))) void TarsivelWin32_TerminateProcess(int code)
+	{
+		host::EndGameProcess(code);
 	}
 
 	__attribute__((visibility("default"))) void TarsivelWin32_OutputDebugStringA(const char* text)

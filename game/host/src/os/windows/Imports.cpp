@@ -11,6 +11,7 @@
 
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
+#include "host/GameExit.h"
 #include "host/LinuxRandom.h"
 #include "host/MessageBox.h"
 #include "host/System.h"
@@ -62,6 +63,14 @@ namespace host
 			return RecordMessageBox(text, caption);
 		}
 
+		// The game's own end goes through the loader, which tells the fatal report's cause.
+		BOOL WINAPI GameTerminateProcess(HANDLE process, UINT code)
+		{
+			if (process == ::GetCurrentProcess() || ::GetProcessId(process) == ::GetCurrentProcessId())
+				EndGameProcess(static_cast<int>(code));
+			return ::TerminateProcess(process, code);
+		}
+
 		int __cdecl GameRand()
 		{
 			auto& generator = PluginGenerator();
@@ -90,6 +99,7 @@ namespace host
 			{ "OutputDebugStringA", reinterpret_cast<const void*>(&GameOutputDebugStringA) },
 			{ "IsDebuggerPresent", reinterpret_cast<const void*>(&GameIsDebuggerPresent) },
 			{ "MessageBoxA", reinterpret_cast<const void*>(&GameMessageBoxA) },
+			{ "TerminateProcess", reinterpret_cast<const void*>(&GameTerminateProcess) },
 			{ "rand", reinterpret_cast<const void*>(&GameRand) },
 			{ "srand", reinterpret_cast<const void*>(&GameSrand) },
 			{ "SHGetKnownFolderPath", reinterpret_cast<const void*>(&GameSHGetKnownFolderPath) },

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/ExitCodes.h"
 #include "host/System.h"
 
 namespace
@@ -19,7 +20,6 @@ namespace
 	namespace fs = std::filesystem;
 
 	constexpr std::wstring_view kDefaultRuntime = L"1.6.1170.0";  // host::Options' default
-	constexpr int kExitSetup = 3;                                 // host::kExitSetup
 
 	// Four dot-separated numbers.
 	bool LooksLikeVersion(std::wstring_view text)
@@ -70,7 +70,7 @@ int main()
 		if (LooksLikeVersion(runtime)) {
 			std::fprintf(stderr, "tarsivel-sim: no game build for runtime %s; the builds are in %s\n",
 				fs::path{ runtime }.string().c_str(), runtimes.string().c_str());
-			return kExitSetup;
+			return host::kExitSetup;
 		}
 		folder = runtimes / kDefaultRuntime;  // it reports the malformed value in words
 	}
@@ -82,7 +82,7 @@ int main()
 		const bool current = fs::exists(copy, error) && fs::last_write_time(copy, error) >= fs::last_write_time(game, error);
 		if (!current && !::CopyFileW(game.c_str(), copy.c_str(), FALSE) && !fs::exists(copy, error)) {
 			std::fprintf(stderr, "tarsivel-sim: cannot make the game %s\n", copy.string().c_str());
-			return kExitSetup;
+			return host::kExitSetup;
 		}
 		game = copy;
 	}
@@ -117,11 +117,11 @@ int main()
 	PROCESS_INFORMATION process{};
 	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
 		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
-		return kExitSetup;
+		return host::kExitSetup;
 	}
 	::CloseHandle(process.hThread);
 	::WaitForSingleObject(process.hProcess, INFINITE);
-	DWORD code = kExitSetup;
+	DWORD code = host::kExitSetup;
 	::GetExitCodeProcess(process.hProcess, &code);
 	::CloseHandle(process.hProcess);
 	return static_cast<int>(code);

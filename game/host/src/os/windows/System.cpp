@@ -43,6 +43,11 @@ namespace host
 		(void)::_setmode(::_fileno(stderr), _O_BINARY);
 	}
 
+	void HoldStandardStreams()
+	{
+		// A closed standard handle is no descriptor a file could take over.
+	}
+
 	fs::path ProgramPath(const char* argv0)
 	{
 		// The program the user ran: tarsivel-sim.exe starts the runtime's game and names itself
@@ -126,5 +131,16 @@ namespace host
 		auto& documents = Pointed();
 		std::lock_guard lock{ documents.mutex };
 		return documents.folder;
+	}
+
+	bool DocumentsFolderNamed()
+	{
+		return true;  // the user's shell folders always name one
+	}
+
+	void ExitNow(int code)
+	{
+		::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+		::ExitProcess(static_cast<UINT>(code));  // not reached
 	}
 }
