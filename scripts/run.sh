@@ -38,6 +38,9 @@ args=("${places[@]}")
 if [[ -f "$root/data/Tarsivel.ini" ]]; then
   args+=(--ini "$root/data/Tarsivel.ini")
 fi
+# Only this run's log is shown: a plug-in the loader refused writes none, and an earlier one
+# would say it loaded.
+rm -f "$log"
 status=0
 "$sim" "${args[@]}" "$@" || status=$?
 if [[ -f "$log" ]]; then

@@ -8,6 +8,7 @@
 
 #include "DebugTrace.h"
 #include "HeldProduct.h"
+#include "TraceWords.h"
 #include "SKSE/WinAPI.h"
 
 namespace Hooks
@@ -93,8 +94,7 @@ namespace Hooks
 			if (age == Queue.size)
 				return;
 			const auto& match = Queue.At(age);
-			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(age).view(), " consumed x",
-				Tarsivel::ShortestText(match.multiplier).view(), "\n" });
+			Tarsivel::TracePending(age, Tarsivel::TraceWords::kConsumed, match.multiplier);
 			ImpactOverride = match.impact;
 			hit.totalDamage = Tarsivel::HeldProduct(hit.totalDamage, match.multiplier);
 			// Usually the oldest, which only moves the ring's start.
@@ -116,7 +116,7 @@ namespace Hooks
 			for (std::size_t age = 0; age < Queue.size; ++age) {
 				if (static_cast<std::uint64_t>(Queue.At(age).expiry) <= current) {
 					// Its place counted among the entries still queued, as a debugger reads them one by one.
-					Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(kept).view(), " expired\n" });
+					Tarsivel::TracePending(kept, Tarsivel::TraceWords::kExpired);
 					continue;
 				}
 				if (kept != age)
@@ -134,8 +134,7 @@ namespace Hooks
 		const QueueLock lock;
 		if (Queue.size == Queue.entries.size())
 			Queue.Grow();
-		Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(Queue.size).view(), " queued x",
-			Tarsivel::ShortestText(hit.multiplier).view(), "\n" });
+		Tarsivel::TracePending(Queue.size, Tarsivel::TraceWords::kQueued, hit.multiplier);
 		Queue.At(Queue.size++) = hit;
 	}
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/GameExit.h"
 #include "host/System.h"
 
 namespace host
@@ -12,6 +13,7 @@ namespace host
 	{
 		text = text ? text : "";
 		caption = caption ? caption : "";
+		NoteMessageBox(text);
 		std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
 		std::fflush(stderr);
 		if (const auto path = EnvironmentPath("TARSIVEL_MESSAGEBOX_LOG"); !path.empty()) {
