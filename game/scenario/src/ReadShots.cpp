@@ -218,16 +218,6 @@ namespace scenario::detail
 		private:
 			void Add(const Step& step) { _scenario.steps.push_back(step); }
 
-			[[nodiscard]] const Actor* ActorNamed(const std::string& id) const
-			{
-				if (id == kPlayer)
-					return &_scenario.player;
-				for (const auto& actor : _scenario.actors)
-					if (actor.id == id)
-						return &actor;
-				return nullptr;
-			}
-
 			// Where the arrow strikes: its point, else the node's place, else the target's feet.
 			[[nodiscard]] static Point3 StruckPoint(const Shot& shot, const Actor& target)
 			{
@@ -262,8 +252,8 @@ namespace scenario::detail
 			// The figures the game keeps as floats must fit one: far points, tiny speeds.
 			void CheckFlight(const Shot& shot, const std::string& path)
 			{
-				const auto* target = ActorNamed(shot.target);
-				const auto* shooter = shot.shooter.empty() ? nullptr : ActorNamed(shot.shooter);
+				const auto* target = FindActor(_scenario, shot.target);
+				const auto* shooter = shot.shooter.empty() ? nullptr : FindActor(_scenario, shot.shooter);
 				if (!target || (!shot.shooter.empty() && !shooter))
 					return;  // already reported
 				std::optional<Point3> from;
