@@ -104,7 +104,7 @@ namespace scenario::detail
 		const auto iniName = Shown(ini);
 		const auto check = CheckIni(*text);
 		if (!check.errors.empty()) {
-			err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
+			err << "The INI has errors, so nothing was run (the last line says what the game would do):\n";
 			WriteCheck(err, iniName, check);
 			return host::kExitIniErrors;
 		}
