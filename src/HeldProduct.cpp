@@ -1,8 +1,7 @@
-// The held product and its one warning.
+// The held product's slow path and its one warning.
 #include "HeldProduct.h"
 
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 #include "SKSE/Log.h"
@@ -14,11 +13,8 @@ namespace Tarsivel
 		std::atomic<bool> Warned{ false };
 	}
 
-	float HeldProduct(float a, float b) noexcept
+	float detail::HoldOverflow(float product) noexcept
 	{
-		const float product = a * b;
-		if (std::isfinite(product) || !std::isfinite(a) || !std::isfinite(b))
-			return product;
 		if (!Warned.exchange(true)) {
 			try {
 				// Short enough for the logger's buffers on the stack.
