@@ -37,7 +37,7 @@ namespace
 	{
 		if (skse.IsEditor())
 			return "Not supported on editor.";
-		if (skse.RuntimeVersion() < REL::kRuntime1597)
+		if (!REL::IsSupported(skse.RuntimeVersion()))
 			return "Not supported on older version than 1.5.97.";
 		return nullptr;
 	}

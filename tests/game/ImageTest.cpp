@@ -53,7 +53,7 @@ namespace
 		EXPECT_EQ(Read<std::uint16_t>(base + 8), v.major);
 		EXPECT_EQ(Read<std::uint16_t>(base + 10), v.minor);
 		EXPECT_EQ(Read<std::uint16_t>(base + 12), v.build);
-		EXPECT_EQ(Read<std::uint16_t>(base + 14), v.sub);
+		EXPECT_EQ(Read<std::uint16_t>(base + 14), 0) << "the store's type is the host's, not the file's";
 		EXPECT_EQ(Read<std::uint32_t>(base + 16), game.ModuleSize());
 
 		// One unbroken stretch of the memory file: header read only, code executable, data writable.
@@ -68,12 +68,30 @@ namespace
 		EXPECT_EQ(regions[2].end, base + game.ModuleSize());
 	}
 
-	const sim::Runtime& RuntimeOf(const REL::GameVersion& version)
+	// What each runtime's script extender reports and which address library its game ships:
+	// a runtime added to the game's list needs its row here.
+	struct RuntimeFacts
 	{
-		for (const auto& runtime : sim::kRuntimes)
-			if (runtime.version == version)
-				return runtime;
-		throw std::logic_error("not a runtime of the game");
+		REL::GameVersion runtime;
+		std::uint32_t packed;
+		std::int32_t format;
+		const char* file;
+	};
+	constexpr RuntimeFacts kRuntimeFacts[] = {
+		{ { 1, 5, 97, 0 }, 0x01050610, 1, "version-1-5-97-0.bin" },
+		{ { 1, 6, 353, 0 }, 0x01061610, 2, "versionlib-1-6-353-0.bin" },
+		{ { 1, 6, 1170, 0 }, 0x01064920, 2, "versionlib-1-6-1170-0.bin" },
+		{ { 1, 6, 1179, 1 }, 0x010649B1, 2, "versionlib-1-6-1179-0.bin" },  // GOG
+		{ { 1, 7, 99, 0 }, 0x01070630, 5, "versionlib-1-7-99-0.bin" },
+		{ { 1, 7, 104, 0 }, 0x01070680, 5, "versionlib-1-7-104-0.bin" },
+	};
+
+	const RuntimeFacts& RuntimeOf(const REL::GameVersion& version)
+	{
+		for (const auto& facts : kRuntimeFacts)
+			if (facts.runtime == version)
+				return facts;
+		throw std::logic_error("no facts for " + support::RuntimeName(version));
 	}
 
 	// The header fields both file layouts share, read from the bytes as the file lays them out.
@@ -117,17 +135,18 @@ namespace
 		const auto path = game.WriteAddressData(dir);
 		const auto& runtime = RuntimeOf(GetParam());
 		const auto& v = GetParam();
-		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" / runtime.addressFile);
-		EXPECT_EQ(sim::AddressFileName(v), runtime.addressFile);
-		EXPECT_EQ(sim::AddressFormatOf(v), runtime.addressFormat);
+		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" / runtime.file);
+		EXPECT_EQ(sim::AddressFileName(v), runtime.file);
+		EXPECT_EQ(sim::AddressFormatOf(v), runtime.format);
 		EXPECT_EQ(v.Pack(), runtime.packed);
 
 		const auto bytes = FileBytes(path);
 		ASSERT_GE(bytes.size(), 0x60U);
 		const auto header = ReadHeader(bytes);
-		EXPECT_EQ(header.format, static_cast<std::uint32_t>(runtime.addressFormat));
+		EXPECT_EQ(header.format, static_cast<std::uint32_t>(runtime.format));
+		// The executable's own version: the store's type is not part of it.
 		EXPECT_EQ(std::vector<std::uint32_t>(std::begin(header.version), std::end(header.version)),
-			(std::vector<std::uint32_t>{ v.major, v.minor, v.build, v.sub }));
+			(std::vector<std::uint32_t>{ v.major, v.minor, v.build, 0 }));
 		EXPECT_EQ(header.name, "SkyrimSE.exe");
 		EXPECT_EQ(header.pointerSize, 8U);
 
@@ -151,8 +170,8 @@ namespace
 		for (const auto& [id, offset] : entries)
 			EXPECT_LT(offset, game.ModuleSize()) << id;
 
-		const bool newer = v > REL::kRuntime1597;
-		const auto column = [&](REL::IDPair ids) { return ids.Select(v); };
+		const bool newer = REL::EraOf(v) != REL::Era::kSE;
+		const auto column = [&](REL::RuntimeSelector ids) { return ids.Id(v); };
 		// Each function entry is a 14-byte absolute jump: FF 25 00000000 and the address.
 		for (const std::uint64_t id : { column(RE::Offset::kBSFixedStringCtor), column(RE::Offset::kMemoryManagerAllocate),
 				 column(RE::Offset::kLookupReferenceByHandle), column(RE::Offset::kReferenceGetDisplayFullName),
@@ -174,8 +193,8 @@ namespace
 		// Only the running column: the other runtime's ids are absent.
 		for (const auto& ids : { RE::Offset::kWorldToCameraMatrix, RE::Offset::kUISingleton, RE::Offset::kBSFixedStringCtor,
 				 RE::Offset::kAllFormsByEditorIDLock, RE::Offset::kGFxArrayPushBack, RE::Offset::kConsoleLogVPrint }) {
-			EXPECT_EQ(entries.contains(ids.ae), newer) << ids.ae;
-			EXPECT_EQ(entries.contains(ids.se), !newer) << ids.se;
+			EXPECT_EQ(entries.contains(ids.ae.id), newer) << ids.ae.id;
+			EXPECT_EQ(entries.contains(ids.se.id), !newer) << ids.se.id;
 		}
 		for (const std::uint64_t id : { 44014U, 37690U, 44204U, 36991U })
 			EXPECT_EQ(entries.contains(id), newer) << id;
@@ -195,7 +214,7 @@ namespace
 	TEST_P(ImageTest, SitesHoldTheirInstructionsAtEntryPlusOffset)
 	{
 		auto& game = Boot(GetParam());
-		const bool newer = GetParam() > REL::kRuntime1597;
+		const bool newer = REL::EraOf(GetParam()) != REL::Era::kSE;
 		const SiteCase cases[] = {
 			{ sim::Site::kDamage, 42842, 1609, 44014, 1581 },
 			{ sim::Site::kImpactData, 36682, 852, 37690, 943 },

@@ -12,6 +12,7 @@
 #include "host/Options.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
+#include "REL/AddressLibrary.h"
 #include "sim/AddressData.h"
 #include "sim/Runtimes.h"
 #include "support/Assertions.h"
@@ -32,7 +33,7 @@ namespace
 	{
 		std::vector<std::string> runtimes;
 		for (const auto& runtime : sim::kRuntimes)
-			runtimes.push_back(runtime.version.Joined('.'));
+			runtimes.push_back(runtime.Joined('.'));
 		return runtimes;
 	}
 
@@ -228,14 +229,36 @@ namespace
 		std::string message;              // the start of the fatal message
 	};
 
+	// The game's own address library of `runtime`, with the offset of `id` moved to `offset`.
+	std::string GameLibraryWith(const REL::GameVersion& runtime, std::uint64_t id, std::uint64_t offset)
+	{
+		support::Sandbox sandbox;
+		const auto dir = sandbox.root.path() / "game";
+		const auto ran = support::RunSim(sandbox, { "--runtime", runtime.Joined('.'), "--game-dir", dir.string() });
+		if (ran.exitCode != 0)
+			throw std::runtime_error("the game did not run: " + ran.Describe());
+		const auto bytes = support::ReadFile(dir / "Data/SKSE/Plugins" / sim::AddressFileName(runtime));
+		const auto parsed = REL::ParseAddressLibrary({ reinterpret_cast<const std::byte*>(bytes.data()), bytes.size() });
+		if (!parsed.library)
+			throw std::runtime_error("the game's library does not read: " + parsed.reason);
+		std::vector<sim::AddressEntry> entries;
+		for (const auto& entry : parsed.library->Entries())
+			entries.push_back({ entry.id, entry.id == id ? offset : entry.offset });
+		return sim::AddressBytes({ sim::FileVersion(runtime) }, entries);
+	}
+
 	TEST(PluginLoad, BadAddressDataEndsTheGame)
 	{
 		const std::vector<sim::AddressEntry> unused{ { 1, 0x10 } };
 		const AddressDataCase cases[] = {
 			{ "missing on 1.5.97", "1.5.97.0", { "--no-address-data" }, std::nullopt,
 				"Failed to locate an appropriate address library with the path: Data/SKSE/Plugins/version-1-5-97-0.bin" },
-			{ "another format", "1.6.1170.0", {}, sim::DenseAddressBytes({ { 1, 6, 1170, 0 } }, unused),
-				"Unsupported address library format: 5 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
+			{ "another format number", "1.6.1170.0", {}, "\x03" + sim::DeltaAddressBytes(2, { { 1, 6, 1170, 0 } }, unused).substr(1),
+				"Unsupported address library format: 3 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
+			// The damage site's function 1 GB past the image: reading its bytes would end the game by
+			// a signal.
+			{ "an offset past the image", "1.6.1170.0", {}, GameLibraryWith({ 1, 6, 1170, 0 }, 44014, 0x4000'0000),
+				"The address library's offset for id 44014 (0x40000000) lies outside the game module" },
 			{ "another version", "1.7.99.0", {}, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, unused),
 				"Address library version mismatch: Data/SKSE/Plugins/versionlib-1-7-99-0.bin" },
 			{ "not an address library", "1.6.1170.0", {}, std::string(16, 'x'), "Unsupported address library format: " },

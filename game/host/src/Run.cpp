@@ -172,7 +172,7 @@ namespace host
 			std::error_code ignored;
 			fs::remove(*gameDir / "Data" / "SKSE" / "Plugins" / addressFile, ignored);
 		}
-		const auto era = EraOf(options.runtime);
+		const auto era = LoaderEraOf(options.runtime);
 		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners, options.offerBranchPool,
 			options.branchPoolSize, game.module->base, game.module->size, ScriptExtenderVersion(era) };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';

@@ -86,7 +86,7 @@ namespace sim
 		void BuildDamage(State& state, const SiteLayout& site, bool other)
 		{
 			Function f{ state, site.entry, site.offset };
-			const std::uint32_t d = state.options.version > REL::kRuntime1597 ? 0xC0 : 0xD0;  // the frame differs by runtime
+			const std::uint32_t d = REL::EraOf(state.options.version) == REL::Era::kSE ? 0xD0 : 0xC0;  // the frame differs by era
 			const Reg64 callee[] = { rbx, rbp, rsi, rdi, r12, r13, r14, r15 };
 			for (const auto& r : callee)
 				f.push(r);

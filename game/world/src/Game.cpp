@@ -29,13 +29,13 @@ namespace sim
 		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
 			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
 
-		constexpr REL::IDPair kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+		constexpr REL::RuntimeSelector kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
 			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID,
 			RE::Offset::kAllFormsByEditorIDLock };
 
 		bool Newer(const REL::GameVersion& version)
 		{
-			return version > REL::kRuntime1597;
+			return REL::EraOf(version) != REL::Era::kSE;
 		}
 
 		std::string ResolveName(const GameOptions& options)
@@ -111,14 +111,14 @@ namespace sim
 			return offset;
 		};
 		for (const auto& [id, function] : GameFunctions())
-			s.addresses[id.Select(options.version)] = nextSlot(function);
+			s.addresses[id.Id(options.version)] = nextSlot(function);
 		const auto hitDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&HitDataFunction)));
 		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
 
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
-			s.addresses[kGlobalIds[i].Select(options.version)] = ImageLayout::kGlobals + 8 * i;
+			s.addresses[kGlobalIds[i].Id(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
-		s.addresses[RE::Offset::kWorldToCameraMatrix.Select(options.version)] = ImageLayout::kMatrix;
+		s.addresses[RE::Offset::kWorldToCameraMatrix.Id(options.version)] = ImageLayout::kMatrix;
 
 		for (std::size_t i = 0; i < kSiteCount; ++i) {
 			const auto& column = newer ? kSiteAE[i] : kSiteSE[i];

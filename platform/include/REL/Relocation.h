@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -49,9 +50,12 @@ namespace REL
 	public:
 		// Fatal when the file is missing, of another format or version, short or corrupt.
 		[[nodiscard]] static IDDatabase& get();
-		// Fatal "Failed to find the id within the address library: {}" when absent.
+		// Fatal "Failed to find the id within the address library: {}" when absent, and fatal too
+		// when the offset lies outside the game module's image.
 		[[nodiscard]] std::size_t offset(std::uint64_t id) const;
 		[[nodiscard]] bool contains(std::uint64_t id) const noexcept;
+		// Where the next entry above `offset` begins (AddressLibrary::NextOffsetAbove).
+		[[nodiscard]] std::optional<std::size_t> NextOffsetAbove(std::size_t offset) const noexcept;
 		static void reset() noexcept;
 
 		// Entries of a delta-encoded file, or slots of a dense table (absent ones included).
@@ -78,24 +82,11 @@ namespace REL
 		std::uint64_t _id;
 	};
 
-	// The id of one runtime column: 1.5.97 (se) or newer (ae).
+	// The id of the running game's column.
 	[[nodiscard]] inline ID RelocationID(std::uint64_t se, std::uint64_t ae)
 	{
-		return ID{ Module::get().version() > kRuntime1597 ? ae : se };
+		return ID{ RuntimeSelector{ se, ae }.Id(Module::get().version()) };
 	}
-
-	// An address-library entry in both runtime columns: the 1.5.97 id and the id of newer
-	// runtimes (AE ids hold from 1.6.x into 1.7.x). Ids live in one table, RE/Offsets.h.
-	struct IDPair
-	{
-		std::uint64_t se{ 0 };
-		std::uint64_t ae{ 0 };
-
-		[[nodiscard]] constexpr std::uint64_t Select(const GameVersion& version) const noexcept
-		{
-			return version > kRuntime1597 ? ae : se;
-		}
-	};
 
 	// The address of entry `Id`, looked up once per generation: game calls on hot paths
 	// should not pay for a search of the address data each time.
@@ -114,14 +105,14 @@ namespace REL
 	}
 
 	// The same for an entry given in both columns: the running version picks the id.
-	template <IDPair Id>
+	template <RuntimeSelector Id>
 	[[nodiscard]] std::uintptr_t CachedAddress()
 	{
 		static std::atomic<std::uint64_t> generation{ 0 };
 		static std::atomic<std::uintptr_t> address{ 0 };
 		const auto now = Generation();
 		if (generation.load(std::memory_order_acquire) != now) {
-			address.store(ID{ Id.Select(Module::get().version()) }.address(), std::memory_order_relaxed);
+			address.store(ID{ Id.Id(Module::get().version()) }.address(), std::memory_order_relaxed);
 			generation.store(now, std::memory_order_release);
 		}
 		return address.load(std::memory_order_relaxed);

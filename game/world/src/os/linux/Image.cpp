@@ -1,6 +1,7 @@
 // Mapping the module image from a memory file, so /proc/self/maps names it like the executable.
 #include "Image.h"
 #include "sim/Game.h"
+#include "sim/Runtimes.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,11 +59,12 @@ namespace sim
 		_moduleSize = ImageLayout::kSize;
 
 		auto* header = reinterpret_cast<std::uint8_t*>(image);
+		const auto file = FileVersion(version);
 		std::memcpy(header, "TSVGAME\0", 8);
-		PutLE(header + 8, version.major, 2);
-		PutLE(header + 10, version.minor, 2);
-		PutLE(header + 12, version.build, 2);
-		PutLE(header + 14, version.sub, 2);
+		PutLE(header + 8, file.major, 2);
+		PutLE(header + 10, file.minor, 2);
+		PutLE(header + 12, file.build, 2);
+		PutLE(header + 14, file.sub, 2);
 		PutLE(header + 16, ImageLayout::kSize, 4);
 		// Code pages start as int3, so a stray jump traps.
 		std::memset(header + ImageLayout::kCode, 0xCC, ImageLayout::kCodeSize);

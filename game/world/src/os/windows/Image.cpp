@@ -11,6 +11,7 @@
 
 #include "Image.h"
 #include "sim/Game.h"
+#include "sim/Runtimes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -103,7 +104,7 @@ namespace sim
 		if (announce && name != own)
 			throw std::runtime_error("sim: the game module is this executable, " + own + ", not " + name);
 		const auto built = OwnVersion(path);
-		if (built != version)
+		if (built != FileVersion(version))
 			throw std::runtime_error("sim: this game is runtime " + std::to_string(built.major) + "." +
 				std::to_string(built.minor) + "." + std::to_string(built.build) + "." + std::to_string(built.sub) +
 				" by its version resource; another runtime is another build of it");
