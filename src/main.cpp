@@ -142,6 +142,13 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		SKSE::GetMessagingInterface()->RegisterListener("SKSE", HandleSKSEMessage);
 
 		const auto version = skse->RuntimeVersion();
+		// The kit finds every address by the game module's own version; every step here is given
+		// the host's. Both must describe one game.
+		if (const auto& module = REL::Module::get().version(); !REL::SameRuntime(version, module)) {
+			SKSE::log::critical("The script extender reports runtime {}, but the game's executable is {}. Aborting...",
+				version.Joined('.'), module.Joined('.'));
+			return false;
+		}
 		Settings::Load();
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.

@@ -66,6 +66,9 @@ namespace
 		EXPECT_EQ(regions[2].begin, regions[1].end);
 		EXPECT_EQ(regions[2].protection, "rw-s");
 		EXPECT_EQ(regions[2].end, base + game.ModuleSize());
+		// The header's code is the executable stretch.
+		EXPECT_EQ(base + Read<std::uint32_t>(base + 20), regions[1].begin);
+		EXPECT_EQ(Read<std::uint32_t>(base + 24), regions[1].end - regions[1].begin);
 	}
 
 	// What each runtime's script extender reports and which address library its game ships:

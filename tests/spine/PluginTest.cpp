@@ -14,6 +14,7 @@
 #include "host/Services.h"
 #include "REL/AddressLibrary.h"
 #include "sim/AddressData.h"
+#include "sim/Game.h"
 #include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/Child.h"
@@ -294,6 +295,50 @@ namespace
 	}
 
 #ifndef _WIN32  // in-process calls in a forked child
+	// The host reports one runtime and the game module is another: the load refuses before it
+	// reads anything, whatever the fourth part (the store's type) says.
+	TEST(PluginLoad, AHostAndAModuleOfDifferentRuntimesRefuseToLoad)
+	{
+		struct Case
+		{
+			REL::GameVersion host;
+			REL::GameVersion module;
+			const char* line;
+		};
+		const Case cases[] = {
+			{ { 1, 6, 1179, 1 }, { 1, 6, 1170, 0 },
+				"The script extender reports runtime 1.6.1179.1, but the game's executable is 1.6.1170.0. Aborting..." },
+			{ { 1, 7, 99, 0 }, { 1, 6, 1170, 0 },
+				"The script extender reports runtime 1.7.99.0, but the game's executable is 1.6.1170.0. Aborting..." },
+			{ { 1, 6, 1170, 0 }, { 1, 5, 97, 0 },
+				"The script extender reports runtime 1.6.1170.0, but the game's executable is 1.5.97.0. Aborting..." },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.line);
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				sim::GameOptions options;
+				options.version = c.module;
+				options.moduleName = "SkyrimSE.exe";
+				auto& game = sim::Game::Boot(options);
+				game.WriteStoreFiles(".");
+				game.WriteAddressData(".");
+				host::ServiceOptions services;
+				services.runtime = c.host;
+				services.moduleBase = game.ModuleBase();
+				services.moduleSize = game.ModuleSize();
+				host::InitServices(services);
+				const auto plugin = host::OpenPlugin(support::PluginPath(), false);
+				if (!plugin.plugin)
+					std::_Exit(20);
+				if (plugin.plugin->load(host::GetLoadInterface()))
+					std::_Exit(21);
+			});
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			EXPECT_EQ(Messages(result), (std::vector<std::string>{ c.line })) << result.Describe();
+		}
+	}
+
 	TEST(PluginQuery, TheQueryFillsTheWholeInformationRecord)
 	{
 		support::Sandbox sandbox;
@@ -384,6 +429,30 @@ namespace
 			}
 		}
 		EXPECT_GT(lines, 0u);  // the refusals above always write lines
+	}
+
+	// Without steam_api64.dll beside the game's executable the game is GOG's, whose log folder
+	// differs by its name.
+	TEST(PluginLog, TheLogGoesToTheStoresFolder)
+	{
+		const struct
+		{
+			const char* runtime;
+			const char* folder;
+			const char* other;
+		} cases[] = {
+			{ "1.6.1170.0", "Skyrim Special Edition", "Skyrim Special Edition GOG" },
+			{ "1.6.1179.1", "Skyrim Special Edition GOG", "Skyrim Special Edition" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.runtime);
+			support::Sandbox sandbox;
+			const auto result = support::RunSim(sandbox, { "--runtime", c.runtime });
+			ASSERT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+			const auto folder = sandbox.Documents() / "My Games";
+			EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.folder / "SKSE" / "Tarsivel.log")) << result.Describe();
+			EXPECT_FALSE(std::filesystem::exists(folder / c.other)) << result.Describe();
+		}
 	}
 
 	TEST(PluginLog, WithoutDocumentsTheGameEndsWithAFatalReportAndNoLog)

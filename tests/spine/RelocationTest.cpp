@@ -59,6 +59,10 @@ namespace
 			EXPECT_EQ(found.size(), module.size());
 			EXPECT_EQ(found.version(), version);
 			EXPECT_EQ(found.name(), "RelocationTest.exe");
+			// The code its header describes: everything after the first page.
+			ASSERT_EQ(found.code().size(), 1u);
+			EXPECT_EQ(found.code()[0].address, module.base() + 0x1000);
+			EXPECT_EQ(found.code()[0].size, module.size() - 0x1000);
 		}
 	}
 

@@ -1,5 +1,5 @@
-// tarsivel-sim.exe as the Windows loader: it starts the game build of the runtime asked for,
-// under the executable name SKSE_RUNTIME gives, and says so when no build of a runtime exists.
+// tarsivel-sim.exe as the Windows loader: it starts the game build of the runtime asked for, and
+// says so when no build of a runtime exists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,9 @@ namespace
 {
 	bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-	TEST(Launcher, StartsTheGameUnderTheNameSkseRuntimeGives)
+	// The plug-in's game is the process's own image: SKSE_RUNTIME, which names the module on
+	// Linux, is not read by the DLL, so a name of no module changes nothing.
+	TEST(Launcher, TheDllFindsTheGameWhateverSkseRuntimeNames)
 	{
 		for (const char* runtime : { "1.5.97.0", "1.7.99.0" }) {
 			SCOPED_TRACE(runtime);
@@ -20,7 +22,7 @@ namespace
 			EXPECT_EQ(result.exitCode, 0) << result.Describe();
 			EXPECT_TRUE(Contains(result.out, "[host] load: true")) << result.Describe();
 			EXPECT_TRUE(result.log && Contains(*result.log, "Tarsivel loaded.")) << result.Describe();
-			EXPECT_TRUE(std::filesystem::exists(support::SimPath().parent_path() / "runtimes" / runtime / "OtherGame.exe"));
+			EXPECT_TRUE(result.boxes.empty()) << result.Describe();
 		}
 	}
 

@@ -18,6 +18,7 @@ namespace host
 			options.otherProjectileImpactSite = otherSite == OtherSite::kProjectileImpact;
 			options.otherHitDataSite = otherSite == OtherSite::kHitData;
 			auto& game = sim::Game::Boot(options);
+			game.WriteStoreFiles(gameDir);
 			if (writeAddressData)
 				game.WriteAddressData(gameDir);
 			return { GameModule{ game.ModuleBase(), game.ModuleSize() }, {} };

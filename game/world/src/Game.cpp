@@ -9,6 +9,7 @@
 
 #include "HeapBlocks.h"
 #include "Internal.h"
+#include "sim/Runtimes.h"
 
 namespace sim
 {
@@ -180,6 +181,20 @@ namespace sim
 		g_game.reset();
 		g_current = nullptr;
 		g_state = nullptr;
+	}
+
+	void Game::WriteStoreFiles(const std::filesystem::path& gameDir) const
+	{
+		const auto steam = gameDir / "steam_api64.dll";
+		if (state().options.version.sub != kSteam) {
+			std::error_code ignored;
+			std::filesystem::remove(steam, ignored);
+			return;
+		}
+		std::filesystem::create_directories(gameDir);
+		std::ofstream out{ steam, std::ios::binary | std::ios::trunc };
+		if (!out)
+			throw std::runtime_error("sim: cannot write " + steam.string());
 	}
 
 	std::vector<std::pair<std::uint64_t, std::uint64_t>> Game::AddressEntries() const

@@ -1,10 +1,12 @@
 #pragma once
 // Game addresses: the game module, its address data, and typed access to what they name.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,17 +22,26 @@
 
 namespace REL
 {
-	// The game executable mapped in this process.
+	// The game executable mapped in this process: on Windows the process's own image.
 	class Module
 	{
 	public:
+		// A stretch of the module that holds code (an executable section).
+		struct Section
+		{
+			std::uintptr_t address{ 0 };
+			std::size_t size{ 0 };
+		};
+
 		// Located on first use; fatal when it cannot be found.
 		[[nodiscard]] static Module& get();
 
 		[[nodiscard]] std::uintptr_t base() const noexcept { return _base; }
 		[[nodiscard]] std::size_t size() const noexcept { return _size; }
+		// The executable's own file version: the one source of the running version in the kit.
 		[[nodiscard]] const GameVersion& version() const noexcept { return _version; }
 		[[nodiscard]] const std::string& name() const noexcept { return _name; }
+		[[nodiscard]] std::span<const Section> code() const noexcept { return { _code.data(), _codeCount }; }
 
 		// Tests load a fresh game into the same process.
 		static void reset() noexcept;
@@ -40,6 +51,8 @@ namespace REL
 		std::size_t _size{ 0 };
 		GameVersion _version{};
 		std::string _name;
+		std::array<Section, 8> _code{};
+		std::size_t _codeCount{ 0 };
 		friend struct ModuleLoader;
 	};
 

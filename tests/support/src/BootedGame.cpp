@@ -34,6 +34,7 @@ namespace support
 	{
 		options.version = runtime;
 		_game = &sim::Game::Boot(options);
+		_game->WriteStoreFiles(_dir.path());
 		_game->WriteAddressData(_dir.path());
 		ForgetKitState();
 		return *_game;

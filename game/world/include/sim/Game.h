@@ -135,6 +135,9 @@ namespace sim
 		// format and with its file name (sim/AddressData.h); returns the path written.
 		std::filesystem::path WriteAddressData(const std::filesystem::path& gameDir) const;
 		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
+		// What the store leaves beside the game's executable, in <gameDir>: steam_api64.dll for a
+		// Steam runtime, nothing for GOG's (a file left by another runtime is removed).
+		void WriteStoreFiles(const std::filesystem::path& gameDir) const;
 
 		[[nodiscard]] const REL::GameVersion& Version() const noexcept;
 		// The records' layout of that version (members that moved at 1.6.629).

@@ -1,6 +1,7 @@
 // Mapping the module image from a memory file, so /proc/self/maps names it like the executable.
 #include "Image.h"
 #include "sim/Game.h"
+#include "sim/ImageHeader.h"
 #include "sim/Runtimes.h"
 
 #include <sys/mman.h>
@@ -19,12 +20,6 @@ namespace sim
 		void Fail(const std::string& what)
 		{
 			throw std::runtime_error("sim: " + what + ": " + std::strerror(errno));
-		}
-
-		void PutLE(std::uint8_t* out, std::uint64_t value, std::size_t count)
-		{
-			for (std::size_t i = 0; i < count; ++i)
-				out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 		}
 
 		void Protect(std::uintptr_t address, std::size_t size, int protection)
@@ -59,13 +54,8 @@ namespace sim
 		_moduleSize = ImageLayout::kSize;
 
 		auto* header = reinterpret_cast<std::uint8_t*>(image);
-		const auto file = FileVersion(version);
-		std::memcpy(header, "TSVGAME\0", 8);
-		PutLE(header + 8, file.major, 2);
-		PutLE(header + 10, file.minor, 2);
-		PutLE(header + 12, file.build, 2);
-		PutLE(header + 14, file.sub, 2);
-		PutLE(header + 16, ImageLayout::kSize, 4);
+		const auto bytes = ImageHeader(FileVersion(version), ImageLayout::kSize, ImageLayout::kCode, ImageLayout::kCodeSize);
+		std::memcpy(header, bytes.data(), bytes.size());
 		// Code pages start as int3, so a stray jump traps.
 		std::memset(header + ImageLayout::kCode, 0xCC, ImageLayout::kCodeSize);
 		return name;

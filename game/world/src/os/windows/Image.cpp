@@ -108,10 +108,6 @@ namespace sim
 			throw std::runtime_error("sim: this game is runtime " + std::to_string(built.major) + "." +
 				std::to_string(built.minor) + "." + std::to_string(built.build) + "." + std::to_string(built.sub) +
 				" by its version resource; another runtime is another build of it");
-		// The kit looks the module up by SKSE_RUNTIME, read through GetEnvironmentVariableW.
-		if (!::SetEnvironmentVariableW(L"SKSE_RUNTIME", std::filesystem::path{ path }.filename().c_str()))
-			Fail("SetEnvironmentVariableW");
-
 		_moduleBase = reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
 		_moduleSize = ImageSizeOf(_moduleBase);
 		const auto section = reinterpret_cast<std::uintptr_t>(tarsivel_game_image);
