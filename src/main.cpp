@@ -153,7 +153,7 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.
 		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
-		const bool installed = Hooks::Install(version);
+		const bool installed = static_cast<bool>(Hooks::Install(version));
 		LoadFinished = true;
 		return installed;
 	} catch (...) {

@@ -158,7 +158,7 @@ namespace host
 		if (options.ini && !InstallPluginFile(*options.ini, *gameDir, "Tarsivel.ini", err))
 			return kExitSetup;
 
-		const auto game = BootGame(options.runtime, *gameDir, options.writeAddressData && !options.addressData, options.otherSite);
+		const auto game = BootGame(options.runtime, *gameDir, options.writeAddressData && !options.addressData, options.sites);
 		if (!game.module) {
 			err << "tarsivel-sim: cannot boot the game: " << game.error << '\n';
 			return kExitSetup;

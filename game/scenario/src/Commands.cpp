@@ -75,7 +75,7 @@ namespace scenario
 		{
 			// The loader's options that take a value.
 			static const std::vector<std::string> kLoaderValues = { "--runtime", "--game-dir", "--documents", "--plugin",
-				"--address-data", "--message", "--branch-pool" };
+				"--address-data", "--message", "--branch-pool", "--other-site", "--site-bytes", "--site-layout", "--chained" };
 			Arguments parsed;
 			for (std::size_t i = 1; i < args.size(); ++i) {
 				const auto& arg = args[i];

@@ -26,7 +26,9 @@ namespace SKSE::detail::os
 			if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
 				return false;
 			image.size = nt->OptionalHeader.SizeOfImage;
-			const auto* section = IMAGE_FIRST_SECTION(nt);
+			// The section table follows the optional header (what IMAGE_FIRST_SECTION computes).
+			const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+				reinterpret_cast<const std::byte*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
 			for (WORD i = 0; i < nt->FileHeader.NumberOfSections && image.codeCount < image.code.size(); ++i, ++section) {
 				if ((section->Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0)
 					continue;

@@ -10,6 +10,7 @@
 
 #include "REL/Version.h"
 #include "host/Game.h"
+#include "sim/Sites.h"
 
 namespace host
 {
@@ -28,7 +29,7 @@ namespace host
 		bool refuseListeners{ false };
 		bool offerBranchPool{ true };
 		std::size_t branchPoolSize{ 1 << 16 };
-		OtherSite otherSite{ OtherSite::kNone };  // a game build with other bytes at one hook site
+		sim::SiteOptions sites;  // the game build's hook sites
 		bool help{ false };
 	};
 

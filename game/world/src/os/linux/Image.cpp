@@ -69,10 +69,37 @@ namespace sim
 
 	void Image::Unmap() noexcept
 	{
+		if (_beside)
+			::munmap(_beside, ImageLayout::kPage);
+		_beside = nullptr;
 		if (_origin)
 			::munmap(reinterpret_cast<void*>(_origin), ImageLayout::kSize);
 		_origin = _moduleBase = 0;
 		_moduleSize = 0;
+	}
+
+	std::uint8_t* Image::Beside()
+	{
+		if (_beside)
+			return _beside;
+		// The first free page past the image, in steps of 64 KB, within a rel32's reach.
+		constexpr std::uintptr_t kStep = 0x10000;
+		constexpr std::uintptr_t kReach = 0x7000'0000;
+		const auto end = _origin + ImageLayout::kSize;
+		for (auto hint = (end + kStep - 1) & ~(kStep - 1); hint < end + kReach; hint += kStep) {
+			void* page = ::mmap(reinterpret_cast<void*>(hint), ImageLayout::kPage, PROT_READ | PROT_WRITE | PROT_EXEC,
+				MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+			if (page == MAP_FAILED)
+				continue;
+			if (page != reinterpret_cast<void*>(hint)) {  // a kernel without MAP_FIXED_NOREPLACE
+				::munmap(page, ImageLayout::kPage);
+				continue;
+			}
+			_beside = static_cast<std::uint8_t*>(page);
+			std::memset(_beside, 0xCC, ImageLayout::kPage);
+			return _beside;
+		}
+		throw std::runtime_error("sim: no free page within 2 GB of the image");
 	}
 
 	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)

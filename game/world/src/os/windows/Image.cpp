@@ -127,9 +127,32 @@ namespace sim
 
 	void Image::Unmap() noexcept
 	{
+		if (_beside)
+			::VirtualFree(_beside, 0, MEM_RELEASE);
+		_beside = nullptr;
 		// The section belongs to the executable; it stays, and the next Map writes it afresh.
 		_origin = _moduleBase = 0;
 		_moduleSize = 0;
+	}
+
+	std::uint8_t* Image::Beside()
+	{
+		if (_beside)
+			return _beside;
+		// The first free allocation unit past the executable's image, within a rel32's reach.
+		constexpr std::uintptr_t kGranularity = 0x10000;
+		constexpr std::uintptr_t kReach = 0x7000'0000;
+		const auto end = _moduleBase + _moduleSize;
+		for (auto hint = (end + kGranularity - 1) & ~(kGranularity - 1); hint < end + kReach; hint += kGranularity) {
+			void* page = ::VirtualAlloc(reinterpret_cast<void*>(hint), ImageLayout::kPage, MEM_RESERVE | MEM_COMMIT,
+				PAGE_EXECUTE_READWRITE);
+			if (!page)
+				continue;
+			_beside = static_cast<std::uint8_t*>(page);
+			std::memset(_beside, 0xCC, ImageLayout::kPage);
+			return _beside;
+		}
+		throw std::runtime_error("sim: no free page within 2 GB of the game's image");
 	}
 
 	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
