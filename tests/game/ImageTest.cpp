@@ -159,14 +159,17 @@ namespace
 		if (header.format == 5) {
 			ASSERT_EQ(bytes.size(), 0x60 + 4 * std::size_t{ header.count });
 			EXPECT_EQ(header.count, entries.rbegin()->first + 1) << "the table ends at the highest id";
-			std::size_t present = 0;
-			for (std::uint32_t id = 0; id < header.count; ++id) {
+			// Every published id at its offset, and no other slot filled.
+			const auto slot = [&](std::uint64_t id) {
 				std::uint32_t offset = 0;
 				std::memcpy(&offset, bytes.data() + 0x60 + 4 * id, 4);
-				present += offset != 0;
-				const auto found = entries.find(id);
-				EXPECT_EQ(offset, found == entries.end() ? 0U : found->second) << id;
-			}
+				return offset;
+			};
+			for (const auto& [id, offset] : entries)
+				EXPECT_EQ(slot(id), offset) << id;
+			std::size_t present = 0;
+			for (std::uint32_t id = 0; id < header.count; ++id)
+				present += slot(id) != 0;
 			EXPECT_EQ(present, entries.size());
 		} else {
 			EXPECT_EQ(header.count, entries.size());

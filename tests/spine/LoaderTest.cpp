@@ -187,7 +187,7 @@ namespace
 			auto args = c.args;
 			args.insert(args.end(), { "--runtime", c.runtime, "--plugin", Fixture(c.fixture).string() });
 			const auto result = support::RunSim(args);
-			const bool queryEra = std::string_view{ c.runtime }.starts_with("1.5.");
+			const bool queryEra = host::LoaderEraOf(host::ParseVersion(c.runtime).value()) == host::LoaderEra::kQueryAndLoad;
 			EXPECT_EQ(result.out.find("[fixture] query") != std::string::npos, queryEra && !c.refusal) << result.Describe();
 			if (!c.refusal) {
 				EXPECT_EQ(result.exitCode, 0) << result.Describe();

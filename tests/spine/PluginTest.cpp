@@ -28,7 +28,10 @@ namespace
 	constexpr const char* kRefused = "[host] query: refused";
 	constexpr const char* kRecordAccepted = "[host] version data: accepted Tarsivel version 2.1.0.0";
 
-	bool QueryEra(const std::string& runtime) { return runtime.starts_with("1.5.") || runtime.starts_with("1.4."); }
+	bool QueryEra(const std::string& runtime)
+	{
+		return host::LoaderEraOf(host::ParseVersion(runtime).value()) == host::LoaderEra::kQueryAndLoad;
+	}
 
 	std::vector<std::string> EveryRuntime()
 	{
@@ -251,10 +254,12 @@ namespace
 	TEST(PluginLoad, BadAddressDataEndsTheGame)
 	{
 		const std::vector<sim::AddressEntry> unused{ { 1, 0x10 } };
+		auto format3 = sim::DeltaAddressBytes(2, { { 1, 6, 1170, 0 } }, unused);
+		format3[0] = '\x03';
 		const AddressDataCase cases[] = {
 			{ "missing on 1.5.97", "1.5.97.0", { "--no-address-data" }, std::nullopt,
 				"Failed to locate an appropriate address library with the path: Data/SKSE/Plugins/version-1-5-97-0.bin" },
-			{ "another format number", "1.6.1170.0", {}, "\x03" + sim::DeltaAddressBytes(2, { { 1, 6, 1170, 0 } }, unused).substr(1),
+			{ "another format number", "1.6.1170.0", {}, format3,
 				"Unsupported address library format: 3 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
 			// The damage site's function 1 GB past the image: reading its bytes would end the game by
 			// a signal.
