@@ -170,13 +170,14 @@ namespace Hooks
 	CheckResult Install(const REL::GameVersion& version)
 	{
 		auto result = Check(version);
+		const auto column = static_cast<std::size_t>(SiteColumnOf(version));
 		for (std::size_t i = 0; i < kSites.size(); ++i) {
 			// What a player's report must tell us: where the site was found on a runtime whose
 			// offsets nobody has confirmed.
+			const auto& location = kSites[i].columns[column];
 			if (result.sites[i].searched)
 				SKSE::log::info("the {} site of runtime {} is at id {} + {} (table: {})", kSites[i].name, version.Joined('.'),
-					kSites[i].columns[static_cast<std::size_t>(SiteColumnOf(version))].id, result.sites[i].offset,
-					kSites[i].columns[static_cast<std::size_t>(SiteColumnOf(version))].offset);
+					location.id, result.sites[i].offset, location.offset);
 		}
 		if (result.mismatch) {
 			SKSE::log::critical("Opcode at injection site not matched. Aborting...");

@@ -378,6 +378,14 @@ namespace
 				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0: it holds another "
 				"instruction",
 				confirmed },
+			{ "moved_16353", { 1, 6, 353, 0 }, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.353.0: it holds another "
+				"instruction",
+				confirmed },
+			{ "moved_gog", { 1, 6, 1179, 1 }, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1179.1: it holds another "
+				"instruction",
+				confirmed },
 			{ "moved_1799", k1799, Layout(kMoved), Outcome::kFound },
 			{ "moved_17104", k17104, Layout(kMoved), Outcome::kFound },
 			{ "moved_unknown", kUnknown, Layout(kMoved), Outcome::kFound },

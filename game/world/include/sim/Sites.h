@@ -35,10 +35,11 @@ namespace sim
 	enum class SiteBytes : std::uint8_t
 	{
 		kGame,       // the instruction the patch expects
-		kOther,      // other instructions, another opcode first, doing the same work
+		kOther,      // other instructions, another opcode first
 		kWrongRest,  // the right first byte(s) and not the rest: lea r11, [rsp] then add; FF 90 through
-		             // another slot; E8 to a jump outside the game's code. The same work still
+		             // another slot; E8 to a jump outside the game's code
 	};
+	// Every build of a site does the same work: the game plays as ever, patched or not.
 
 	// The game build: its sites' layout, and per site what it holds and whether another plug-in
 	// has already hooked that call (through a 14-byte jump slot outside the game's image, to a
