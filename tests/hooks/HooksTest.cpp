@@ -234,8 +234,6 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, EveryRuntime, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
-
 	sim::SiteOptions Layout(sim::SiteLayout layout)
 	{
 		sim::SiteOptions sites;
@@ -256,6 +254,36 @@ namespace
 		sites.chained[static_cast<std::size_t>(site)] = true;
 		return sites;
 	}
+
+	// On every runtime, confirmed or not, a build with two places that pass a site's whole test,
+	// or with a site whose first byte is right and the rest not, is refused at that site, and the
+	// game's code is byte for byte what it was.
+	TEST_P(EveryRuntime, AmbiguousSitesAndWrongBytesAreRefusedWithNothingWritten)
+	{
+		const auto version = GetParam();
+		struct Build
+		{
+			sim::SiteOptions sites;
+			Site refused;
+		};
+		std::vector<Build> builds{ { Layout(sim::SiteLayout::kAmbiguous), Site::kDamage } };
+		for (const auto site : kAllSites)
+			builds.push_back({ BytesOf(site, sim::SiteBytes::kWrongRest), site });
+		for (const auto& build : builds) {
+			SCOPED_TRACE(sim::SiteName(build.refused));
+			Boot(Options(version, build.sites));
+			const auto code = GameCodeBytes();
+			const auto result = Hooks::Install(version);
+			ASSERT_FALSE(result);
+			EXPECT_EQ(result.mismatch->site, sim::SiteName(build.refused));
+			EXPECT_EQ(result.mismatch->runtime, version);
+			EXPECT_EQ(GameCodeBytes(), code);
+			EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
+			EXPECT_FALSE(Logged("Tarsivel loaded."));
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, EveryRuntime, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
 	enum class Outcome
 	{

@@ -7,7 +7,6 @@
 
 #include "SimCommands.h"
 #include "sim/Runtimes.h"
-#include "support/Runtimes.h"
 
 namespace
 {
@@ -33,18 +32,17 @@ namespace
 			EXPECT_TRUE(Contains(*moved.log, "[info] " + std::string{ line })) << line << '\n' << *moved.log;
 	}
 
-	class EveryRuntime : public ::testing::TestWithParam<REL::GameVersion>
-	{};
-
 	// Two places that pass a site's test, or a site whose first byte is right and the rest not:
-	// refused on every runtime, confirmed or not, and the game is not played.
-	TEST_P(EveryRuntime, AmbiguousSitesAndWrongBytesAreRefused)
+	// the loader builds each such game, on each runtime once (the plug-in's tests try every pair),
+	// the load is refused and the game is not played.
+	TEST(SiteLayouts, AmbiguousSitesAndWrongBytesAreRefused)
 	{
-		const auto runtime = GetParam().Joined('.');
-		const std::vector<std::vector<std::string>> builds{ { "--site-layout", "ambiguous" }, { "--site-bytes", "damage" },
+		const std::vector<std::string> builds[] = { { "--site-layout", "ambiguous" }, { "--site-bytes", "damage" },
 			{ "--site-bytes", "impact-data" }, { "--site-bytes", "projectile-impact" }, { "--site-bytes", "hit-data" } };
-		for (const auto& build : builds) {
-			SCOPED_TRACE(build[0] + " " + build[1]);
+		for (std::size_t i = 0; i < sim::kRuntimes.size(); ++i) {
+			const auto runtime = sim::kRuntimes[i].Joined('.');
+			const auto& build = builds[i % std::size(builds)];
+			SCOPED_TRACE(runtime + " " + build[0] + " " + build[1]);
 			support::Sandbox sandbox;
 			std::vector<std::string> args{ "run", "--runtime", runtime };
 			args.insert(args.end(), build.begin(), build.end());
@@ -58,8 +56,6 @@ namespace
 			EXPECT_FALSE(Contains(*result.log, "Tarsivel loaded.")) << *result.log;
 		}
 	}
-
-	INSTANTIATE_TEST_SUITE_P(SiteLayouts, EveryRuntime, ::testing::ValuesIn(sim::kRuntimes), support::RuntimeNamer{});
 
 	// Another plug-in hooked a call site first: ours chains behind it, and the game plays as ever.
 	TEST(SiteLayouts, ACallHookedByAnotherPluginStillPlaysTheSameReport)
