@@ -8,7 +8,6 @@ namespace Hooks
 {
 	namespace
 	{
-		constexpr std::uint8_t kCall = 0xE8;
 		constexpr std::size_t kSlotSize = 14;
 
 		[[nodiscard]] std::uint64_t CallTarget(std::uint64_t address, std::span<const std::uint8_t> bytes) noexcept
