@@ -61,11 +61,9 @@ namespace Hooks
 		}
 
 		// Where a search of the function may stop: the next entry of the address library above
-		// it, and never more than kMaxSearch bytes on. 0: a confirmed offset is never searched.
+		// it, and never more than kMaxSearch bytes on.
 		[[nodiscard]] std::uint64_t SearchEnd(const SiteLocation& location, std::uintptr_t function)
 		{
-			if (location.confirmed)
-				return 0;
 			const auto& database = REL::IDDatabase::get();
 			const auto offset = database.offset(location.id);
 			const auto next = database.NextOffsetAbove(offset);
@@ -154,9 +152,13 @@ namespace Hooks
 			const auto& site = kSites[i];
 			const auto& location = site.columns[column];
 			const auto function = REL::ID{ location.id }.address();
-			const SiteQuery query{ function, location.offset, site.instruction(version), CalleeOf(location),
-				SearchEnd(location, function) };
-			const auto outcome = LocateSite(live.code, query);
+			SiteQuery query{ function, location.offset, site.instruction(version), CalleeOf(location), 0 };
+			auto outcome = LocateSite(live.code, query);
+			// The window is worked out only when a search is due: it takes a pass over the library.
+			if (!outcome.Found() && !location.confirmed) {
+				query.searchEnd = SearchEnd(location, function);
+				outcome = LocateSite(live.code, query);
+			}
 			if (!outcome.Found()) {
 				result.mismatch = Refusal(site, location, live.code, function, query, outcome, version);
 				return result;
