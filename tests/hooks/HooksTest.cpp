@@ -128,9 +128,9 @@ namespace
 			for (const auto& [id, offset] : entries)
 				kept.push_back({ id, offset });
 			const auto& version = _game->game().Version();
+			REL::IDDatabase::reset();  // a mapped file cannot be written over on Windows
 			support::WriteFile(_game->dir() / REL::AddressLibraryPath(sim::FileVersion(version)),
 				sim::AddressBytes({ sim::FileVersion(version) }, kept));
-			REL::IDDatabase::reset();
 		}
 
 		[[nodiscard]] bool Logged(const std::string& text) const { return _log.Has(text); }
