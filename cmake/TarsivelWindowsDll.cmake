@@ -1,6 +1,8 @@
 # The plug-in as a Windows DLL: the exports of the ELF version script (one list for both
 # systems), a version resource from the project version, and the real link time in the PE
 # header, which the script extender of newer runtimes judges address-library plug-ins by.
+# Built with clang, its link writes <name>.pdb beside it, named in its debug directory by file
+# name alone; the DLL itself is stripped of the C runtime's DWARF sections and of its symbol table.
 
 # The names under "global:" in a GNU version script, in order.
 function(tarsivel_exported_names script out)
@@ -12,6 +14,7 @@ function(tarsivel_exported_names script out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# Further arguments: the libraries linked into the DLL, compiled with its debug information.
 function(tarsivel_windows_dll target exports rc_template)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports} ${rc_template})
   tarsivel_exported_names(${exports} names)
@@ -29,4 +32,18 @@ function(tarsivel_windows_dll target exports rc_template)
   # A .def file alone decides the exports; nothing else is exported by default.
   target_link_options(${target} PRIVATE -Wl,--insert-timestamp -Wl,--no-undefined)
   set_property(TARGET ${target} PROPERTY TARSIVEL_EXPORTS "${names}")
+
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # CodeView in every object the DLL is made of, so the PDB names all of its frames.
+    foreach(part ${target} ${ARGN})
+      target_compile_options(${part} PRIVATE -g -gcodeview)
+    endforeach()
+    set(pdb $<TARGET_FILE_DIR:${target}>/${target}.pdb)
+    # %_PDB% is the PDB's file name: a crash logger looks for it beside the DLL, never on the
+    # build machine.
+    target_link_options(${target} PRIVATE -Wl,--pdb=${pdb} "LINKER:-Xlink=-pdbaltpath:%_PDB%")
+    set_property(TARGET ${target} PROPERTY TARSIVEL_PDB ${pdb})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
+    COMMENT "Stripping ${target}.dll" VERBATIM)
 endfunction()

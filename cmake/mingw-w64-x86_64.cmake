@@ -1,5 +1,7 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (the posix thread model, which
 # std::thread and std::mutex need). Programs built with it run under Wine for the tests.
+# The windows preset builds with clang over this (clang-mingw-w64-x86_64.cmake), for the PDB;
+# alone, this file builds the same tree with mingw-w64's GCC, without one.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

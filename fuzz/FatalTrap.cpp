@@ -46,9 +46,12 @@ namespace fuzz
 
 	bool IsOldVersionMessage(std::string_view message)
 	{
-		return message ==
-		       "You are using an old version of the INI file. Please download the new version or read the mod "
-		       "description page on how to upgrade the INI to the new version before continuing.";
+		// The game's own text, then a sentence that names the cause.
+		constexpr std::string_view text =
+			"You are using an old version of the INI file. Please download the new version or read the mod "
+			"description page on how to upgrade the INI to the new version before continuing.";
+		return message.size() > text.size() + 1 && message.starts_with(text) && message[text.size()] == ' ' &&
+		       message.ends_with('.');
 	}
 
 	bool IsPatternMessage(std::string_view message, std::optional<std::string_view> pattern)

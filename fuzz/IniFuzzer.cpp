@@ -1,8 +1,10 @@
 // The INI as a whole, through the plug-in's own load: the bytes are written where the game
 // keeps Tarsivel.ini and Settings::Load reads them. A rejected file must end in a fatal report
 // with a configuration message; the checker's path (Parse, errors as values) must agree with
-// the load on whether the file is rejected and with which message.
+// the load on whether the file is rejected and with which message. The check, with its
+// warnings, reads the same bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "FatalTrap.h"
 #include "Settings.h"
+#include "scenario/Check.h"
 
 namespace
 {
@@ -79,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 				fuzz::Fail("a rule from a section not named Location<digits>", rule.name);
 		}
 	}
+	// The check reads the same bytes, with its warnings; each finding stands on a line of the text.
+	const auto check = scenario::CheckIni(bytes);
+	const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+	for (const auto& finding : check.findings)
+		if (finding.line > lines)
+			fuzz::Fail("a finding past the text's last line", finding.text);
+	if (check.errors.size() < sink.errors.size())
+		fuzz::Fail("the check found fewer errors than the parser");
 	Settings::Reset();
 	return 0;
 }

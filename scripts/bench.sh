@@ -11,4 +11,18 @@ cmake --preset release -S "$root" >/dev/null
 # Four jobs unless told otherwise: the figures are ratios within one run, and a shared
 # machine builds and measures more evenly without a build at full width beside it.
 ninja -C "$build" -j"${TARSIVEL_JOBS:-4}" tarsivel-bench
-exec "$build/bin/tarsivel-bench" "$@"
+
+# The impact on Windows with its debugger lines on and off (bench/wine): the windows build's
+# program, run under Wine by tarsivel-bench in the build's own prefix.
+windows="$root/build/windows"
+cmake --preset windows -S "$root" >/dev/null
+ninja -C "$windows" -j"${TARSIVEL_JOBS:-4}" tarsivel_wine_bench
+export TARSIVEL_WINE_BENCH="$windows/bin/tarsivel_wine_bench.exe"
+export TARSIVEL_WINE64="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+status=0
+"$build/bin/tarsivel-bench" "$@" || status=$?
+WINEPREFIX="$windows/wineprefix" wineserver -k >/dev/null 2>&1 </dev/null || true
+exit "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI job: full simulated runs free of leaks. The loader and the plug-in are built with
 # AddressSanitizer (whose LeakSanitizer checks at exit) and run: the load with the shipped INI,
-# every shipped scenario, the INI checker and the picture. Any leak, sanitizer report or
+# every shipped scenario, the INI checker and the pictures. Any leak, sanitizer report or
 # failed run fails the job.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -49,6 +49,7 @@ for scenario in "$root"/data/scenarios/*.json; do
   check "scenario $(basename "$scenario")" run "$scenario"
 done
 check "picture" draw --ini "$ini" -o "$work/picture.svg"
+check "picture of a scenario's actor" draw --scenario "$root/data/scenarios/default.json" --actor chief -o "$work/chief.svg"
 
 # The checker takes no game folder; it only reads the INI.
 if ASAN_OPTIONS="$ASAN_OPTIONS" "$sim" check "$ini" >"$work/check.txt" 2>&1 &&

@@ -24,7 +24,6 @@ places=(--documents "$run/Documents" --game-dir "$run/game")
 # The Steam game's log folder, or the GOG game's (runtime 1.6.1179.1); a run writes one of them.
 logs=("$run/Documents/My Games/Skyrim Special Edition/SKSE/Tarsivel.log"
   "$run/Documents/My Games/Skyrim Special Edition GOG/SKSE/Tarsivel.log")
-rm -f "${logs[@]}"
 
 command="${1:-run}"
 case "$command" in
@@ -41,6 +40,9 @@ args=("${places[@]}")
 if [[ -f "$root/data/Tarsivel.ini" ]]; then
   args+=(--ini "$root/data/Tarsivel.ini")
 fi
+# Only this run's log is shown: a plug-in the loader refused writes none, and an earlier one
+# would say it loaded.
+rm -f "${logs[@]}"
 status=0
 "$sim" "${args[@]}" "$@" || status=$?
 for log in "${logs[@]}"; do

@@ -6,7 +6,7 @@ packages=(
   libspdlog-dev libfmt-dev libsimpleini-dev libicu-dev libxbyak-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   nlohmann-json3-dev
-  clang-16 libclang-rt-16-dev python3
+  clang-16 lld-16 llvm-16 libclang-rt-16-dev python3
   g++-mingw-w64-x86-64-posix wine64 googletest zip unzip
 )
 missing=()

@@ -50,8 +50,13 @@ namespace Tarsivel
 		return static_cast<std::int32_t>(scaled);
 	}
 
+	std::int32_t DrawPercent() noexcept
+	{
+		return std::rand() % 100;
+	}
+
 	bool RollPercent(std::int32_t chance) noexcept
 	{
-		return std::rand() % 100 <= chance;
+		return DrawPercent() <= chance;
 	}
 }

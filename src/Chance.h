@@ -20,7 +20,10 @@ namespace Tarsivel
 	// (an infinite factor makes the chance certain, or impossible when negative).
 	[[nodiscard]] std::int32_t ScaledChance(std::int32_t chance, float factor) noexcept;
 
-	// Draws rand() % 100 once and passes when the draw is at most `chance`. The
-	// generator is never seeded here: the game's own state decides.
+	// One draw of rand() % 100, 0 to 99. The generator is never seeded here: the
+	// game's own state decides.
+	[[nodiscard]] std::int32_t DrawPercent() noexcept;
+
+	// Draws once and passes when the draw is at most `chance`.
 	[[nodiscard]] bool RollPercent(std::int32_t chance) noexcept;
 }

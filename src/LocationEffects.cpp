@@ -4,6 +4,7 @@
 #include "LocationEffects.h"
 
 #include "Chance.h"
+#include "DebugTrace.h"
 #include "FloatingText.h"
 #include "PendingHits.h"
 #include "Settings.h"
@@ -43,7 +44,12 @@ namespace Tarsivel
 		for (const auto& effect : rule.effects) {
 			const float factor = HealthChanceFactor(Settings::HPFactor, Hooks::CapturedHitDamage, target, Settings::HPFactorCap);
 			const int chance = ScaledChance(effect.chance, factor);
-			if (effect.name.empty() || !RollPercent(chance))
+			if (effect.name.empty())
+				continue;
+			// The roll comes first, whether or not the name found something to cast.
+			const auto draw = DrawPercent();
+			TraceEffectRoll(draw, chance, effect.name);
+			if (draw > chance)
 				continue;
 			// Looked up at data load; a name that found nothing castable casts nothing.
 			auto* item = effect.item;

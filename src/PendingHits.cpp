@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DebugTrace.h"
+#include "TraceWords.h"
 #include "SKSE/WinAPI.h"
 
 namespace Hooks
@@ -81,8 +82,7 @@ namespace Hooks
 			if (age == Queue.size)
 				return;
 			const auto& match = Queue.At(age);
-			Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(age).view(), " consumed x",
-				Tarsivel::ShortestText(match.multiplier).view(), "\n" });
+			Tarsivel::TracePending(age, Tarsivel::TraceWords::kConsumed, match.multiplier);
 			ImpactOverride = match.impact;
 			hit.totalDamage *= match.multiplier;
 			// Usually the oldest, which only moves the ring's start.
@@ -104,7 +104,7 @@ namespace Hooks
 			for (std::size_t age = 0; age < Queue.size; ++age) {
 				if (static_cast<std::uint64_t>(Queue.At(age).expiry) <= current) {
 					// Its place counted among the entries still queued, as a debugger reads them one by one.
-					Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(kept).view(), " expired\n" });
+					Tarsivel::TracePending(kept, Tarsivel::TraceWords::kExpired);
 					continue;
 				}
 				if (kept != age)
@@ -124,10 +124,9 @@ namespace Hooks
 			// Full only when no hit has been processed for a long while: the oldest is stale.
 			Queue.first = (Queue.first + 1) & (kPendingHitCapacity - 1);
 			--Queue.size;
-			Tarsivel::Trace({ "pending 0 dropped\n" });
+			Tarsivel::TracePending(0, Tarsivel::TraceWords::kDropped);
 		}
-		Tarsivel::Trace({ "pending ", Tarsivel::ShortestText(Queue.size).view(), " queued x",
-			Tarsivel::ShortestText(hit.multiplier).view(), "\n" });
+		Tarsivel::TracePending(Queue.size, Tarsivel::TraceWords::kQueued, hit.multiplier);
 		Queue.At(Queue.size++) = hit;
 	}
 

@@ -51,13 +51,32 @@ namespace Settings
 		using detail::FirstValue;
 		using detail::IniSource;
 
+		// The old-version message names a cause that is often not the one: a second sentence
+		// says what the file lacks.
+		std::string OldVersionMessage(std::string_view cause)
+		{
+			return fmt::format("{} {}", kOldVersionMessage, cause);
+		}
+
 		// False (and an error) when the file is not of the current layout.
 		bool PassesVersionGate(const IniSource& source)
 		{
-			const auto major = ReadIntStrict(FirstValue(source.ini, "Version", "Major"));
+			const auto text = FirstValue(source.ini, "Version", "Major");
+			const auto major = ReadIntStrict(text);
 			if (major && *major >= 2)
 				return true;
-			source.Report(ValueError{ ErrorKind::OldVersion, std::string(kOldVersionMessage) }, "Version", "Major");
+			std::string cause;
+			if (source.text.empty())
+				cause = "The file is empty.";
+			else if (!source.ini.GetSection("Version"))
+				cause = "The file has no [Version] section with Major = 2.";
+			else if (!text || text->empty())
+				cause = "Its [Version] section has no Major = 2.";
+			else if (!major)
+				cause = fmt::format("Its [Version] Major = {} is not a whole number; this version reads Major = 2.", *text);
+			else
+				cause = fmt::format("Its [Version] Major is {}; this version reads Major = 2.", *major);
+			source.Report(ValueError{ ErrorKind::OldVersion, OldVersionMessage(cause) }, "Version", "Major");
 			return false;
 		}
 
@@ -179,21 +198,19 @@ namespace Settings
 		return read;
 	}
 
-	std::string ReadIniFile(const char* path)
-	{
-		auto read = ReadFileText(path);
-		if (!read.problem.empty())
-			SKSE::log::error("{} {}: it is taken as missing", path, read.problem);
-		else if (read.bytes.empty())
-			SKSE::log::error("{} is empty: it is taken as missing", path);
-		return std::move(read.bytes);
-	}
-
 	void Load()
 	{
 		ErrorSink sink;
 		sink.limit = 1;
-		const auto text = ReadIniFile(kIniPath.data());
+		const auto read = ReadFileText(kIniPath);
+		if (read.problem.empty() && read.bytes.empty())
+			SKSE::log::error("{} is empty: it is taken as missing", kIniPath);
+		if (!read.problem.empty()) {
+			// The file the reader never got: its version is not the cause.
+			SKSE::log::error("{} {}: it is taken as missing", kIniPath, read.problem);
+			SKSE::stl::report_and_fail(OldVersionMessage(fmt::format("{} {}.", kIniPath, read.problem)));
+		}
+		const auto& text = read.bytes;
 		if (const auto nul = NulByteLine(text); nul > 0)
 			SKSE::log::warn("{} holds a NUL byte on line {}: nothing after it is read", kIniPath, nul);
 		Parse(text, sink);

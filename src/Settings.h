@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -238,6 +239,27 @@ namespace Settings
 
 	// ---- where things are in the file ----
 
+	// One line of an INI text as the reader takes it: a UTF-8 byte-order mark skipped, the
+	// text ended at a NUL byte, blanks trimmed. Comments and blank lines are not given.
+	struct IniLine
+	{
+		enum class Kind : std::uint8_t
+		{
+			Header,          // "[name]": `name`, blanks trimmed, the rest of the line ignored
+			Entry,           // "key = value": `name` the key, `value`, each trimmed
+			UnclosedHeader,  // "[name" without its "]": the reader drops the line
+			NoEquals,        // neither a header nor an entry: dropped
+			NoKey,           // "= value": dropped
+		};
+		Kind kind{ Kind::Entry };
+		std::size_t number{ 0 };  // from 1
+		std::string_view text;    // the whole line
+		std::string_view name;
+		std::string_view value;
+	};
+	// `visit` for each such line, in file order.
+	void ForEachIniLine(std::string_view text, const std::function<void(const IniLine&)>& visit);
+
 	// The lines of an INI text's sections and entries, found in one pass, with the
 	// reader's syntax. Views into the text: it must outlive the index. The reader
 	// stops at a NUL byte, and so does the index.
@@ -290,11 +312,8 @@ namespace Settings
 	inline constexpr std::uintmax_t kMaxIniBytes = std::uintmax_t{ 64 } << 20;
 	[[nodiscard]] FileText ReadFileText(const std::filesystem::path& path, std::uintmax_t limit = kMaxIniBytes);
 
-	// The file's bytes as the game reads them (raw; empty on any failure, which
-	// is logged with its reason).
-	[[nodiscard]] std::string ReadIniFile(const char* path);
-
-	// Reads kIniPath; the first error ends the game through the fatal report.
+	// Reads kIniPath; the first error ends the game through the fatal report. A file the game
+	// cannot read ends it with the old-version message and a sentence on why it could not.
 	void Load();
 
 	// Back to the defaults, rules cleared (for tests).

@@ -75,38 +75,53 @@ namespace Settings::detail
 
 namespace Settings
 {
-	IniLines IndexIniLines(std::string_view text)
+	void ForEachIniLine(std::string_view text, const std::function<void(const IniLine&)>& visit)
 	{
 		constexpr std::string_view bom = "\xEF\xBB\xBF";
 		if (text.substr(0, bom.size()) == bom)
 			text.remove_prefix(bom.size());
 		text = text.substr(0, text.find('\0'));
 
-		IniLines index;
-		IniLines::Section* current = nullptr;
-		std::size_t lineNumber = 0;
+		std::size_t number = 0;
 		while (!text.empty()) {
-			++lineNumber;
+			++number;
 			const auto end = text.find('\n');
 			const auto line = detail::Trim(text.substr(0, end), detail::kLineBlanks);
 			text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
 
 			if (line.empty() || line.front() == ';' || line.front() == '#')
 				continue;
+			IniLine out{ IniLine::Kind::Entry, number, line, {}, {} };
 			if (line.front() == '[') {
 				const auto close = line.find(']');
-				if (close == std::string_view::npos)
-					continue;
-				auto [at, added] = index.sections.try_emplace(detail::Lower(detail::Trim(line.substr(1, close - 1), detail::kLineBlanks)));
-				if (added)
-					at->second.header = lineNumber;
-				current = &at->second;
-				continue;
+				out.kind = close == std::string_view::npos ? IniLine::Kind::UnclosedHeader : IniLine::Kind::Header;
+				if (close != std::string_view::npos)
+					out.name = detail::Trim(line.substr(1, close - 1), detail::kLineBlanks);
+			} else if (const auto eq = line.find('='); eq == std::string_view::npos) {
+				out.kind = IniLine::Kind::NoEquals;
+			} else {
+				out.name = detail::Trim(line.substr(0, eq), detail::kLineBlanks);
+				out.value = detail::Trim(line.substr(eq + 1), detail::kLineBlanks);
+				out.kind = out.name.empty() ? IniLine::Kind::NoKey : IniLine::Kind::Entry;
 			}
-			const auto eq = line.find('=');
-			if (current && eq != std::string_view::npos)
-				current->entries.push_back({ detail::Trim(line.substr(0, eq), detail::kLineBlanks), lineNumber });
+			visit(out);
 		}
+	}
+
+	IniLines IndexIniLines(std::string_view text)
+	{
+		IniLines index;
+		IniLines::Section* current = nullptr;
+		ForEachIniLine(text, [&](const IniLine& line) {
+			if (line.kind == IniLine::Kind::Header) {
+				auto [at, added] = index.sections.try_emplace(detail::Lower(line.name));
+				if (added)
+					at->second.header = line.number;
+				current = &at->second;
+			} else if (line.kind == IniLine::Kind::Entry && current) {
+				current->entries.push_back({ line.name, line.number });
+			}
+		});
 		return index;
 	}
 

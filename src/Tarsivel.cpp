@@ -75,7 +75,7 @@ namespace Tarsivel
 				return;
 			auto* impactForm = form->As<RE::BGSImpactData>();
 			if (!impactForm)
-				Trace({ "impact cleared by ", rule.name, "\n" });
+				TraceImpactCleared(rule.name);
 			Hooks::ImpactOverride = impactForm;
 			pending.impact = impactForm;
 		}
@@ -111,7 +111,7 @@ namespace Tarsivel
 		if (!hitNode)
 			return;
 		const auto nodeName = hitNode->object.name.view();
-		Trace({ "node ", nodeName, "\n" });
+		TraceNode(nodeName);
 
 		Hooks::PendingHit pending{ nullptr, nullptr, {}, 1.0F, nullptr, 0 };
 		float highestDifficulty = 1.0F;
@@ -123,8 +123,7 @@ namespace Tarsivel
 			const auto& rule = rules[i];
 			if (!PatternMatches(heads[i], rule, nodeName) || !RuleApplies(rule, projectile, target, shooter))
 				continue;
-			// The multiplier first: a long section name is what the 255 characters cut.
-			Trace({ "rule x", ShortestText(rule.Multiplier).view(), " ", rule.name, "\n" });
+			TraceRule(rule.Multiplier, rule.name);
 
 			pending.shooter = shooter;
 			pending.target = target;
@@ -155,7 +154,7 @@ namespace Tarsivel
 		if (pending.shooter)
 			Hooks::AppendPendingHit(pending);
 		else if (pending.target)
-			Trace({ "not queued x", ShortestText(pending.multiplier).view(), "\n" });
+			TraceNotQueued(pending.multiplier);
 
 		if (shooterIsPlayer)
 			AwardShotDifficulty(projectile, target, RE::PlayerCharacter::From(shooter), pending.target != nullptr,

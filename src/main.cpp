@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "SKSE/SKSE.h"
+#include "DebugTrace.h"
 #include "FloatingText.h"
 #include "FormEditorIDMap.h"
 #include "Hooks.h"
@@ -153,6 +154,7 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.
 		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
+		Tarsivel::DecideTracing();
 		const bool installed = static_cast<bool>(Hooks::Install(version));
 		LoadFinished = true;
 		return installed;

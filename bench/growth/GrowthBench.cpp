@@ -1,7 +1,8 @@
 // Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
 // over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
 // INI, a single shot), so that the ratio table can take the start of the process and of the
-// game off before it divides by the size: time per item = (T(n) - T(empty)) / n.
+// game off before it divides by the size: time per item = (T(n) - T(empty)) / n. And the
+// peak memory of `tarsivel-sim draw` at 10, 100 and 1000 arrows per location, which stays flat.
 //
 // The commands run as child processes, as a mod author runs them: the program under test
 // boots its own game, which cannot share this process with the benchmarks' game.
@@ -13,12 +14,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,8 +102,21 @@ namespace
 		return TheInputs().Write("shots-" + std::to_string(shots) + ".json", scenario.dump(1));
 	}
 
+	// The peak resident size of a running process's own image (VmHWM), in KiB; 0 when gone.
+	long PeakOf(pid_t pid)
+	{
+		std::ifstream status{ "/proc/" + std::to_string(pid) + "/status" };
+		for (std::string line; std::getline(status, line);)
+			if (line.starts_with("VmHWM:"))
+				return std::stol(line.substr(6));
+		return 0;
+	}
+
 	// Runs the program with its output thrown away; its exit status, -1 when it did not run.
-	int Spawn(const std::vector<std::string>& args)
+	// `peakKilobytes`, when given, gets the child's peak resident size, sampled every
+	// millisecond while it runs: the rusage of a spawned child would count this process's own
+	// peak, whose memory the child shared until its exec.
+	int Spawn(const std::vector<std::string>& args, long* peakKilobytes = nullptr)
 	{
 		std::vector<char*> argv;
 		for (const auto& arg : args)
@@ -116,8 +132,20 @@ namespace
 		if (spawned != 0)
 			return -1;
 		int status = 0;
-		if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+		long peak = 0;
+		for (;;) {
+			const auto ended = waitpid(pid, &status, peakKilobytes ? WNOHANG : 0);
+			if (ended == pid)
+				break;
+			if (ended < 0)
+				return -1;
+			peak = std::max(peak, PeakOf(pid));
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		if (!WIFEXITED(status))
 			return -1;
+		if (peakKilobytes)
+			*peakKilobytes = peak;
 		return WEXITSTATUS(status);
 	}
 
@@ -135,7 +163,24 @@ namespace
 	void BM_CheckRules(benchmark::State& state)
 	{
 		const auto ini = IniOfRules(static_cast<std::size_t>(state.range(0)));
-		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, 0);
+		// Its rules without a pattern, and its patterns of no humanoid node, are warned of.
+		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, state.range(0) == 0 ? 0 : 6);
+	}
+
+	// The picture keeps one round of arrows at a time: its peak should not grow with them.
+	void BM_DrawMemory(benchmark::State& state)
+	{
+		const auto svg = TheInputs().Write("draw-" + std::to_string(state.range(0)) + ".svg", "");
+		const std::vector<std::string> args{ TARSIVEL_SIM_PATH, "draw", "--arrows", std::to_string(state.range(0)), "-o",
+			svg.string(), "--plugin", TARSIVEL_PLUGIN_PATH };
+		long peak = 0;
+		for (auto _ : state) {
+			if (Spawn(args, &peak) != 0) {
+				state.SkipWithError("tarsivel-sim draw did not end cleanly");
+				return;
+			}
+		}
+		state.counters["peak_kb"] = static_cast<double>(peak);
 	}
 
 	void BM_RunShots(benchmark::State& state)
@@ -155,3 +200,4 @@ BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(bench
 	->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
 	->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DrawMemory)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

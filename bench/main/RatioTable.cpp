@@ -83,8 +83,10 @@ namespace bench
 	void RatioTable::ReportRuns(const std::vector<Run>& runs)
 	{
 		for (const auto& run : runs) {
-			if (run.error_occurred)
+			if (run.error_occurred) {
+				_unmeasured[run.run_name.function_name] = run.error_message;
 				continue;
+			}
 			const bool repeated = run.repetitions > 1;
 			// The growth benchmarks also give their fastest repetition ("min"), kept beside.
 			const bool fastest = repeated && run.aggregate_name == "min";
@@ -193,6 +195,21 @@ namespace bench
 			const auto nodes = static_cast<int>(ours->counters.count("nodes") ? ours->counters.at("nodes") : 0.0);
 			lines.push_back({ Join({ "impact, searched, ", std::to_string(nodes), " nodes" }), Time(ours->nanoseconds),
 				Time(theirs->nanoseconds), Ratio(theirs->nanoseconds / ours->nanoseconds, "x faster"), "reported", true });
+		}
+
+		// The same arrow on Windows under Wine (bench/wine), its debugger lines off as for a player
+		// with no debugger, and on, through Wine's OutputDebugStringA; and what the lines cost.
+		if (const auto skipped = _unmeasured.find("Wine_TraceImpact"); skipped != _unmeasured.end()) {
+			lines.push_back({ "impact under Wine, debugger lines off", "-", "-", "-", skipped->second, true });
+			complete = false;
+		} else if (const auto* wine = find("Wine_TraceImpact")) {
+			const double off = counter(*wine, "trace_off_ns").value_or(0.0);
+			const double on = counter(*wine, "trace_on_ns").value_or(0.0);
+			const auto count = static_cast<int>(counter(*wine, "lines").value_or(0.0));
+			lines.push_back({ "impact under Wine, debugger lines off", Time(off), "lines on " + Time(on),
+				Ratio(off > 0.0 ? on / off : 0.0, "x faster"), "reported", true });
+			lines.push_back({ Join({ "  the ", std::to_string(count), " debugger lines, per impact" }),
+				on > off ? Time(on - off) : "within noise", "-", "-", "reported", true });
 		}
 
 		// The hit-data hook beside one uncontended lock and unlock; it allocates nothing.
@@ -308,6 +325,20 @@ namespace bench
 					Time(*first), Ratio(ratio, "x per item"), goal ? "<= 2x" : "reported",
 					!goal || (*first > 0.0 && ratio <= 2.0) });
 			}
+		}
+
+		// The picture's memory stays flat as its arrows grow: the peak at 1000 arrows per location
+		// over the peak at 10.
+		const auto* fewArrows = find("BM_DrawMemory/10");
+		const auto* manyArrows = find("BM_DrawMemory/1000");
+		if (fewArrows && manyArrows) {
+			const double few = counter(*fewArrows, "peak_kb").value_or(0.0);
+			const double many = counter(*manyArrows, "peak_kb").value_or(0.0);
+			if (few > 0.0 && many > 0.0)
+				lines.push_back({ "draw, peak memory at 1000 over 10 arrows", Number(many / 1024.0, "MiB"),
+					Number(few / 1024.0, "MiB"), Ratio(many / few, "x"), "<= 1.2x", many / few <= 1.2 });
+			else
+				lines.push_back({ "draw, peak memory at 1000 over 10 arrows", "not measured", "-", "-", "<= 1.2x", false });
 		}
 
 		PrintLines(lines);

@@ -27,5 +27,7 @@ namespace bench
 		};
 		// By function name and arguments, as "BM_FillEditorIDMap/1000000".
 		std::map<std::string, Result> _results;
+		// The runs that could not measure, with what they said.
+		std::map<std::string, std::string> _unmeasured;
 	};
 }

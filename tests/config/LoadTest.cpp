@@ -20,6 +20,9 @@ namespace
 		"You are using an old version of the INI file. Please download the new version or read the mod "
 		"description page on how to upgrade the INI to the new version before continuing.";
 
+	// The game's message, then the sentence that names the cause.
+	[[nodiscard]] std::string OldVersion(std::string_view cause) { return std::string(kOldVersion) + " " + std::string(cause); }
+
 	[[nodiscard]] std::string PatternMessage(const char* pattern)
 	{
 		const auto r = Settings::TryCreateRegex(pattern);
@@ -62,11 +65,12 @@ namespace
 	{
 		using config_test::Current;
 		const FatalCase cases[] = {
-			{ "no file", std::nullopt, kOldVersion },
-			{ "empty file", "", kOldVersion },
-			{ "Major 1", "[Version]\nMajor = 1\n", kOldVersion },
-			{ "Major 2.0", "[Version]\nMajor = 2.0\n", kOldVersion },
-			{ "no Version", "[Settings]\nDebugNotification = 1\n", kOldVersion },
+			{ "no file", std::nullopt, OldVersion("Data/SKSE/Plugins/Tarsivel.ini does not exist.") },
+			{ "empty file", "", OldVersion("The file is empty.") },
+			{ "Major 1", "[Version]\nMajor = 1\n", OldVersion("Its [Version] Major is 1; this version reads Major = 2.") },
+			{ "Major 2.0", "[Version]\nMajor = 2.0\n",
+				OldVersion("Its [Version] Major = 2.0 is not a whole number; this version reads Major = 2.") },
+			{ "no Version", "[Settings]\nDebugNotification = 1\n", OldVersion("The file has no [Version] section with Major = 2.") },
 			{ "LocationExclude", Current("[Settings]\nLocationExclude = (\n"), PatternMessage("(") },
 			{ "PlayerNodeInclude", Current("[Settings]\nPlayerNodeInclude = [\n"), PatternMessage("[") },
 			{ "Regexp", Current("[Location1]\nRegexp = NPC (Head\n"), PatternMessage("NPC (Head") },
@@ -107,18 +111,20 @@ namespace
 			const char* name;
 			std::function<void()> make;
 			const char* logged;
+			// The report's second sentence: what stands at the path; an empty file is read, and found empty.
+			std::string cause{};
 		};
 		const Case cases[] = {
 			{ "a folder", [&] { fs::create_directories(ini); }, "is a folder" },
 			{ "a pipe", [&] {
 				 fs::create_directories(ini.parent_path());
 				 ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
-			 }, "is not a plain file" },
+			 }, "is not a plain file (a pipe or a device)" },
 			{ "above 64 MiB", [&] {
 				 support::WriteFile(ini, "[Version]\nMajor=2\n");
 				 fs::resize_file(ini, Settings::kMaxIniBytes + 1);  // sparse: nothing is written
 			 }, "is larger than 64 MiB" },
-			{ "empty", [&] { support::WriteFile(ini, ""); }, "is empty" },
+			{ "empty", [&] { support::WriteFile(ini, ""); }, "is empty", "The file is empty." },
 			{ "missing", [] {}, "does not exist" },
 		};
 		for (const auto& c : cases) {
@@ -129,7 +135,8 @@ namespace
 				Settings::Reset();
 				Settings::Load();
 			});
-			EXPECT_TRUE(support::IsFatalReport(result, "Settings.cpp", kOldVersion)) << c.name << "\n" << result.Describe();
+			const auto cause = c.cause.empty() ? std::string(Settings::kIniPath) + " " + c.logged + "." : c.cause;
+			EXPECT_TRUE(support::IsFatalReport(result, "Settings.cpp", OldVersion(cause))) << c.name << "\n" << result.Describe();
 			EXPECT_NE(result.out.find(std::string(Settings::kIniPath) + " " + c.logged), std::string::npos)
 				<< c.name << "\n" << result.Describe();
 		}

@@ -2,6 +2,8 @@
 // syntax (BOM, case, duplicates, comments), and errors as values with lines.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "Helpers.h"
 
 namespace
@@ -153,29 +155,35 @@ namespace
 	{
 		std::string text;
 		bool passes;
+		std::string cause;  // the sentence after the old-version message
 	};
 
 	TEST_F(Options, VersionGate)
 	{
+		const std::string noSection = "The file has no [Version] section with Major = 2.";
+		const std::string noMajor = "Its [Version] section has no Major = 2.";
+		const auto notWhole = [](const char* text) {
+			return fmt::format("Its [Version] Major = {} is not a whole number; this version reads Major = 2.", text);
+		};
 		const GateCase cases[] = {
-			{ "", false },
-			{ "[Settings]\nDebugNotification = off\n", false },
-			{ "[Version]\n", false },
-			{ "[Version]\nMajor =\n", false },
-			{ "[Version]\nMajor = 1\n", false },
-			{ "[Version]\nMajor = 2.0\n", false },
-			{ "[Version]\nMajor = 2a\n", false },
-			{ "[Version]\nMajor = 0x\n", false },
-			{ "[Version]\nMajor = 2 ; current\n", false },
-			{ "[Version]\nMinor = 2\n", false },
-			{ "[Version]\nMajor = -3\n", false },
-			{ "[Version]\nMajor = 2\n", true },
-			{ "[Version]\nMajor = 3\n", true },
-			{ "[Version]\nMajor = 0x2\n", true },
-			{ "[version]\nmajor = 2\n", true },
-			{ "\xEF\xBB\xBF[Version]\nMajor = 2\n", true },
-			{ "[Version]\nMajor = 2\nMajor = 1\n", true },
-			{ "[Version]\nMajor = 1\nMajor = 2\n", false },
+			{ "", false, noSection },  // with the [Settings] below: not empty
+			{ "[Settings]\nDebugNotification = off\n", false, noSection },
+			{ "[Version]\n", false, noMajor },
+			{ "[Version]\nMajor =\n", false, noMajor },
+			{ "[Version]\nMajor = 1\n", false, "Its [Version] Major is 1; this version reads Major = 2." },
+			{ "[Version]\nMajor = 2.0\n", false, notWhole("2.0") },
+			{ "[Version]\nMajor = 2a\n", false, notWhole("2a") },
+			{ "[Version]\nMajor = 0x\n", false, notWhole("0x") },
+			{ "[Version]\nMajor = 2 ; current\n", false, notWhole("2 ; current") },
+			{ "[Version]\nMinor = 2\n", false, noMajor },
+			{ "[Version]\nMajor = -3\n", false, "Its [Version] Major is -3; this version reads Major = 2." },
+			{ "[Version]\nMajor = 2\n", true, "" },
+			{ "[Version]\nMajor = 3\n", true, "" },
+			{ "[Version]\nMajor = 0x2\n", true, "" },
+			{ "[version]\nmajor = 2\n", true, "" },
+			{ "\xEF\xBB\xBF[Version]\nMajor = 2\n", true, "" },
+			{ "[Version]\nMajor = 2\nMajor = 1\n", true, "" },
+			{ "[Version]\nMajor = 1\nMajor = 2\n", false, "Its [Version] Major is 1; this version reads Major = 2." },
 		};
 		for (const auto& c : cases) {
 			// Options after the gate are read only when it passes.
@@ -187,9 +195,11 @@ namespace
 			}
 			ASSERT_EQ(errors.size(), 1u) << c.text;
 			EXPECT_EQ(errors[0].kind, ErrorKind::OldVersion);
+			// The game's message as it is, then what the file lacks.
 			EXPECT_EQ(errors[0].message,
 				"You are using an old version of the INI file. Please download the new version or read the mod "
-				"description page on how to upgrade the INI to the new version before continuing.");
+				"description page on how to upgrade the INI to the new version before continuing. " + c.cause)
+				<< c.text;
 			EXPECT_EQ(Settings::HitNotificationMode, 1) << c.text;
 		}
 	}

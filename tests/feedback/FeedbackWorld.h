@@ -25,7 +25,7 @@ namespace feedback
 	class World : public support::GameTest
 	{
 	protected:
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
 			support::GameSetup setup;
 			setup.floatingText = true;

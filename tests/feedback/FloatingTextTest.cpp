@@ -344,9 +344,9 @@ namespace
 	class FloatingTextOnOldRuntime : public feedback::World
 	{
 	protected:
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
-			auto setup = World::Setup();
+			auto setup = World::Needs();
 			setup.runtime = support::kRuntime1597;
 			return setup;
 		}

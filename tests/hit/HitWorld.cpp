@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "DebugTrace.h"
+
 // The host's counter, which the kit finds among the program's symbols: the game's clock.
 extern "C"
 {
@@ -23,6 +25,10 @@ extern "C"
 		if (hit::CapturingDebugLines())
 			hit::DebugLines().emplace_back(text);
 	}
+	__attribute__((visibility("default"))) int TarsivelWin32_IsDebuggerPresent()
+	{
+		return hit::DebuggerAttached() ? 1 : 0;
+	}
 }
 
 namespace hit
@@ -38,6 +44,12 @@ namespace hit
 		bool Capturing = true;
 	}
 	bool& CapturingDebugLines() { return Capturing; }
+
+	bool& DebuggerAttached()
+	{
+		static bool attached = true;
+		return attached;
+	}
 
 	Settings::LocationRule Rule(std::string_view regexp, float multiplier, bool continues)
 	{
@@ -56,6 +68,8 @@ namespace hit
 		GameTest::SetUp();
 		DebugLines().clear();
 		CapturingDebugLines() = true;
+		DebuggerAttached() = true;
+		Tarsivel::DecideTracing();
 	}
 
 	RE::Actor* World::PlaceNpc(RE::NiPoint3 position, const std::string& name)

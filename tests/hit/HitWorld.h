@@ -23,6 +23,9 @@ namespace hit
 	[[nodiscard]] std::vector<std::string>& DebugLines();
 	// Off: lines are dropped, so that keeping them allocates nothing.
 	[[nodiscard]] bool& CapturingDebugLines();
+	// What the host answers when the plug-in asks whether a debugger is attached (yes, as the
+	// simulated games answer); each test starts with the plug-in's decision taken on it.
+	[[nodiscard]] bool& DebuggerAttached();
 
 	// A rule that applies at the nodes `regexp` matches, with nothing else to it.
 	[[nodiscard]] Settings::LocationRule Rule(std::string_view regexp, float multiplier = 1.0F, bool continues = false);
@@ -31,7 +34,7 @@ namespace hit
 	{
 	protected:
 		void SetUp() override;
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
 			support::GameSetup setup;
 			setup.clock = true;

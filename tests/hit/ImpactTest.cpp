@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "DebugTrace.h"
 #include "FormEditorIDMap.h"
 #include "HitWorld.h"
 #include "RuleIndex.h"
@@ -540,5 +541,30 @@ namespace
 		Fire(ShotAt(sim::Bone::kHead));
 		ASSERT_EQ(hit::DebugLines().size(), 3u);
 		EXPECT_EQ(hit::DebugLines()[1], "Tarsivel: rule x1 " + std::string(255 - 18, 'L'));
+	}
+
+	// Whether anything listens is asked once, at load: with no debugger then, an impact that
+	// applies rules and queues its hit calls the debugger output not once, and a debugger that
+	// comes later sees nothing either; one attached at load sees every line, also when it left.
+	TEST_F(ImpactHandler, TheLinesAreWrittenOnlyWhenADebuggerWasAttachedAtLoad)
+	{
+		const struct
+		{
+			bool atLoad;
+			bool atImpact;
+			std::size_t lines;
+		} cases[] = { { true, true, 3 }, { true, false, 3 }, { false, false, 0 }, { false, true, 0 } };
+		for (const auto& c : cases) {
+			SCOPED_TRACE(::testing::Message() << "attached at load " << c.atLoad << ", at the impact " << c.atImpact);
+			hit::DebuggerAttached() = c.atLoad;
+			Tarsivel::DecideTracing();
+			hit::DebuggerAttached() = c.atImpact;
+			hit::DebugLines().clear();
+			Hooks::ResetPendingHits();
+			SetRules({ Rule("NPC Head.*", 2.0F) });
+			Fire(ShotAt(sim::Bone::kHead));
+			EXPECT_EQ(hit::DebugLines().size(), c.lines) << ::testing::PrintToString(hit::DebugLines());
+			EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 1u) << "the rule applied all the same";
+		}
 	}
 }

@@ -42,9 +42,9 @@ namespace
 	class ShippedArrows : public support::RuntimesGameTest
 	{
 	protected:
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
-			auto setup = RuntimesGameTest::Setup();
+			auto setup = RuntimesGameTest::Needs();
 			setup.ini = support::ReadFile(TARSIVEL_SHIPPED_INI);
 			setup.clock = true;
 			setup.floatingText = true;

@@ -76,7 +76,7 @@ namespace
 		const auto lines = Lines(result.out);
 		for (const auto& line : expected)
 			EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\nin\n" << result.out;
-		EXPECT_NE(result.out.find("5 errors; the game would stop at start-up at the first of them."), std::string::npos)
+		EXPECT_NE(result.out.find("5 errors, 0 warnings; the game would stop at start-up at the first error."), std::string::npos)
 			<< result.out;
 	}
 
@@ -84,7 +84,8 @@ namespace
 	{
 		const auto result = Sim({ "check", DataFile("Tarsivel.ini") });
 		EXPECT_EQ(result.exitCode, 0) << result.Describe();
-		EXPECT_NE(result.out.find("no errors; 11 location rules, tried in this order: Location10, Location20"), std::string::npos)
+		EXPECT_NE(result.out.find("0 errors, 0 warnings; 11 location rules, tried in this order: Location10, Location20"),
+			std::string::npos)
 			<< result.out;
 	}
 
@@ -102,10 +103,10 @@ namespace
 			"RaceInclude = Nord\n"                               // 5
 			"RaceInclude = (?=Imp)(a*)*b\n"                      // 6: nested, with a look-ahead
 			"[Location20]\n"                                     // 7
-			"Regexp = (.*)*(.*)*Z\n"                             // 8: nested, but the automaton's
+			"Regexp = (.*)*(.*)*\\]\n"                           // 8: nested, but the automaton's
 			"ShooterEditorID = (a)\\1.*\n");                   // 9: a back-reference, not nested
 		const auto result = Sim({ "check", ini.string() });
-		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_EQ(result.exitCode, 6) << result.Describe();  // warnings alone
 		std::vector<std::string> warned;
 		for (const auto& line : Lines(result.out))
 			if (line.find(": warning: ") != std::string::npos)
@@ -115,7 +116,10 @@ namespace
 			ini.string() + ":6: warning: [Location10] RaceInclude:",
 		};
 		EXPECT_EQ(warned, expected) << result.out;
-		EXPECT_NE(result.out.find("no errors (2 warnings); 2 location rules"), std::string::npos) << result.out;
+		EXPECT_NE(result.out.find("0 errors, 2 warnings; the game would start and read the file as the warnings say; 2 location "
+								  "rules"),
+			std::string::npos)
+			<< result.out;
 	}
 
 #ifndef _WIN32
@@ -150,7 +154,7 @@ namespace
 		EXPECT_NE(result.out.find(ini.string() + ":2: [Version] Major: You are using an old version of the INI file."),
 			std::string::npos)
 			<< result.out;
-		EXPECT_NE(result.out.find("1 error;"), std::string::npos) << result.out;
+		EXPECT_NE(result.out.find("1 error, 0 warnings;"), std::string::npos) << result.out;
 	}
 
 	TEST(RunCommand, ABadScenarioIsReportedWithItsLinesAndNothingRuns)
@@ -224,6 +228,30 @@ namespace
 		EXPECT_EQ(Hud(head).front(), "Shot difficulty: 7.4");
 	}
 
+	// The report reads the rule loop from the plug-in's debugger lines, which it writes only when
+	// the game says a debugger is attached. Told that none is, the plug-in writes none, and its
+	// rules still scale every arrow as before.
+	TEST(RunCommand, WithNoDebuggerThePluginWritesNoLineAndItsRulesStillApply)
+	{
+		const auto traced = RunJson(DataFile("scenarios/default.json"));
+		const auto quiet = RunJson(DataFile("scenarios/default.json"), { "--no-debugger" });
+		ASSERT_EQ(traced.child.exitCode, 0) << traced.child.Describe();
+		ASSERT_EQ(quiet.child.exitCode, 0) << quiet.child.Describe();
+		ASSERT_EQ(quiet.report["shots"].size(), traced.report["shots"].size());
+		std::size_t tracedRules = 0;
+		for (std::size_t i = 0; i < traced.report["shots"].size(); ++i) {
+			const auto& withLines = traced.report["shots"][i];
+			const auto& without = quiet.report["shots"][i];
+			SCOPED_TRACE(withLines["name"].get<std::string>());
+			tracedRules += withLines["rules"].size();
+			EXPECT_FALSE(without["handled"].get<bool>());
+			EXPECT_TRUE(without["rules"].empty());
+			EXPECT_TRUE(without["pending"].is_null());
+			EXPECT_EQ(without["damage"], withLines["damage"]);
+		}
+		EXPECT_GT(tracedRules, 0u) << "with a debugger the report names the rules";
+	}
+
 	TEST(RunCommand, TheTableNamesEachRuleWithItsLineInTheIni)
 	{
 		const auto result = Sim({ "run" });  // the README's default scenario and INI
@@ -287,7 +315,7 @@ namespace
 	{
 		const auto help = Sim({ "run", "--help" });
 		EXPECT_EQ(help.exitCode, 0);
-		EXPECT_NE(help.out.find("tarsivel-sim check INI"), std::string::npos) << help.out;
+		EXPECT_NE(help.out.find("Usage: tarsivel-sim run [SCENARIO]"), std::string::npos) << help.out;
 		const auto seed = Sim({ "run", "--seed", "many" });
 		EXPECT_EQ(seed.exitCode, 2);
 		EXPECT_NE(seed.err.find("bad seed: many"), std::string::npos) << seed.err;
@@ -306,60 +334,5 @@ namespace
 		EXPECT_EQ(result.exitCode, 0);
 		EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(NPC Head \[Head\] +0 +1 +118  hitbox)"))) << result.out;
 		EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n +SHIELD +-26 +6 +82\n)"))) << result.out;
-	}
-
-	// The multiplier each node of the picture carries, read back from the SVG.
-	std::map<std::string, double> PictureMultipliers(const std::string& svg)
-	{
-		std::map<std::string, double> out;
-		const std::regex location(R"re(<g class="location" data-node="([^"]*)" data-multiplier="([^"]*)")re");
-		for (auto it = std::sregex_iterator(svg.begin(), svg.end(), location); it != std::sregex_iterator(); ++it)
-			out[(*it)[1]] = std::stod((*it)[2]);
-		return out;
-	}
-
-	TEST(DrawCommand, ThePictureShowsTheShippedMultipliersWithALegend)
-	{
-		support::TempDir dir;
-		const auto svg = dir.path() / "skeleton.svg";
-		const auto result = Sim({ "draw", "-o", svg.string() });
-		ASSERT_EQ(result.exitCode, 0) << result.Describe();
-		const auto text = support::ReadFile(svg);
-		EXPECT_EQ(text.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
-		EXPECT_NE(text.find("</svg>"), std::string::npos);
-		const auto m = PictureMultipliers(text);
-		EXPECT_EQ(m.size(), 21u);  // every node with a hitbox
-		EXPECT_DOUBLE_EQ(m.at("NPC Head [Head]"), 2.5);     // Location30: arrows to a bare head
-		EXPECT_DOUBLE_EQ(m.at("NPC Neck [Neck]"), 2.0);     // Location40
-		EXPECT_DOUBLE_EQ(m.at("NPC Spine1 [Spn1]"), 1.0);   // Location60
-		EXPECT_DOUBLE_EQ(m.at("NPC L Clavicle [LClv]"), 1.0);  // no rule
-		EXPECT_DOUBLE_EQ(m.at("NPC R Forearm [RLar]"), 0.75);  // Location70
-		EXPECT_DOUBLE_EQ(m.at("NPC L Hand [LHnd]"), 0.5);   // Location80
-		EXPECT_DOUBLE_EQ(m.at("NPC R Calf [RClf]"), 0.75);  // Location90
-		EXPECT_DOUBLE_EQ(m.at("NPC L Foot [Lft ]"), 0.5);   // Location100
-		EXPECT_DOUBLE_EQ(m.at("ShieldGeometry"), 0.2);      // Location110, through its parent SHIELD
-		// Location50 applies to one upper-chest arrow in about five (x2.5), Location60 to the rest.
-		EXPECT_GT(m.at("NPC Spine2 [Spn2]"), 1.0);
-		EXPECT_LT(m.at("NPC Spine2 [Spn2]"), 2.5);
-		EXPECT_NE(text.find("Location50 or Location60"), std::string::npos);
-		EXPECT_NE(text.find("<linearGradient id=\"scale\""), std::string::npos);
-		EXPECT_NE(text.find(">x3</text>"), std::string::npos);  // the legend's top
-		EXPECT_NE(result.out.find("Wrote "), std::string::npos);
-	}
-
-	TEST(DrawCommand, ThePictureFollowsTheIni)
-	{
-		support::TempDir dir;
-		const auto ini = dir.path() / "Tarsivel.ini";
-		support::WriteFile(ini, Edited(ShippedIni(), "[Location80]", "Multiplier = 0.5", "Multiplier = 5.0"));
-		const auto svg = dir.path() / "hands.svg";
-		const auto result = Sim({ "draw", "--ini", ini.string(), "-o", svg.string(), "--arrows", "5" });
-		ASSERT_EQ(result.exitCode, 0) << result.Describe();
-		const auto text = support::ReadFile(svg);
-		const auto m = PictureMultipliers(text);
-		EXPECT_DOUBLE_EQ(m.at("NPC L Hand [LHnd]"), 5.0);
-		EXPECT_DOUBLE_EQ(m.at("NPC R Hand [RHnd]"), 5.0);
-		EXPECT_NE(text.find(">x5</text>"), std::string::npos);  // the scale grows to the largest
-		EXPECT_NE(text.find("5 arrows per location"), std::string::npos);
 	}
 }

@@ -1,8 +1,9 @@
 // The reports of the shipped scenarios, word for word, as tests/scenario/reports holds them. The
 // Linux and the Windows suites both compare against these files, so the two games report alike;
 // runtime by runtime, so every runtime's game plays the arrows alike. A report names its files
-// from the sandbox, so the source folder is taken off, and Windows' line ends and separators
-// are read as Linux's.
+// from the sandbox, so the source folder is taken off (and the program's, whose data folder
+// the Windows tool takes its defaults from), and Windows' line ends and separators are read as
+// Linux's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +24,14 @@ namespace
 				continue;
 			out += text[i] == '\\' ? '/' : text[i];
 		}
-		std::string source{ TARSIVEL_SOURCE_DIR };
-		for (auto& c : source)
-			c = c == '\\' ? '/' : c;
-		source += '/';
-		for (auto at = out.find(source); at != std::string::npos; at = out.find(source, at))
-			out.erase(at, source.size());
+		// The program's folder first: it may lie inside the source folder.
+		for (auto folder : { support::SimPath().parent_path().string(), std::string{ TARSIVEL_SOURCE_DIR } }) {
+			for (auto& c : folder)
+				c = c == '\\' ? '/' : c;
+			folder += '/';
+			for (auto at = out.find(folder); at != std::string::npos; at = out.find(folder, at))
+				out.erase(at, folder.size());
+		}
 		return out;
 	}
 
@@ -85,7 +88,8 @@ namespace
 			SCOPED_TRACE(runtime);
 			const auto drawn = Sim({ "draw", "--runtime", runtime });
 			ASSERT_EQ(drawn.exitCode, 0) << drawn.Describe();
-			EXPECT_EQ(Normalized(drawn.out), expected);
+			// Patterns in it hold backslashes, which Windows' separators are read as.
+			EXPECT_EQ(Normalized(drawn.out), Normalized(expected));
 		}
 	}
 }

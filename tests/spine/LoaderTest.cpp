@@ -84,7 +84,7 @@ namespace
 		sandbox.ini = "[Version]\nMajor=2\n; from the test\n";
 		// Refused at query, so nothing but the loader touches the game folder.
 		const auto result = support::RunSim(sandbox, { "--editor" });
-		ASSERT_EQ(result.exitCode, 0) << result.Describe();
+		ASSERT_EQ(result.exitCode, 3) << result.Describe();
 		EXPECT_EQ(support::ReadFile(sandbox.GameDir() / "Data" / "SKSE" / "Plugins" / "Tarsivel.ini"), *sandbox.ini);
 	}
 
@@ -206,7 +206,10 @@ namespace
 				EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.Describe();
 				EXPECT_NE(result.err.find(std::string{ c.fixture } + support::kLibrarySuffix), std::string::npos) << result.Describe();
 			} else {
-				EXPECT_EQ(result.exitCode, 0) << result.Describe();
+				// Refused by the loader: the game could not run it.
+				EXPECT_EQ(result.exitCode, 3) << result.Describe();
+				EXPECT_NE(result.err.find(std::string{ "the loader did not load the plug-in: " } + c.refusal), std::string::npos)
+					<< result.Describe();
 				EXPECT_NE(result.out.find(std::string{ "[host] " } + c.fixture + support::kLibrarySuffix + ": " + c.refusal + "\n"),
 					std::string::npos)
 					<< result.Describe();
@@ -380,9 +383,9 @@ namespace
 			{ { "--help" }, 0, "Usage: tarsivel-sim address-data FILE [ID...]" },
 			{ { bad.string(), "12x" }, 2, "not an id: 12x" },
 			{ { bad.string(), "--image-size" }, 2, "--image-size needs a size in bytes" },
-			{ { (sandbox.root.path() / "missing.bin").string() }, 1, "cannot read" },
-			{ { sandbox.root.path().string() }, 1, "cannot read" },  // a folder
-			{ { bad.string() }, 1, "is no address library we read: the file ends inside its header" },
+			{ { (sandbox.root.path() / "missing.bin").string() }, 4, "missing.bin does not exist" },
+			{ { sandbox.root.path().string() }, 4, "cannot read" },  // a folder
+			{ { bad.string() }, 4, "is no address library we read: the file ends inside its header" },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(::testing::PrintToString(c.args));

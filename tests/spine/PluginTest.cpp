@@ -84,7 +84,8 @@ namespace
 		for (const auto& c : cases) {
 			SCOPED_TRACE(::testing::PrintToString(c.args));
 			const auto result = support::RunSim(c.args);
-			ASSERT_TRUE(support::ExitedCleanly(result));
+			// A refused plug-in is tarsivel-sim's 3: the game runs without it.
+			EXPECT_EQ(result.exitCode, c.refusal ? 3 : 0) << result.Describe();
 			const auto runtime = c.args.back().starts_with("--") ? std::string{ "1.6.1170.0" } : c.args.back();
 			const bool queryEra = QueryEra(runtime);
 			if (!c.refusal) {
@@ -211,7 +212,9 @@ namespace
 			for (const char* site : { "damage", "impact-data", "projectile-impact", "hit-data" }) {
 				SCOPED_TRACE(runtime + " " + site);
 				const auto result = support::RunSim({ "--runtime", runtime, "--other-site", site });
-				ASSERT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+				// The game ran on without the plug-in's patches: tarsivel-sim says it was refused.
+				EXPECT_EQ(result.exitCode, 3) << result.Describe();
+				EXPECT_TRUE(Contains(result.err, "the plug-in refused to run: its load answered false")) << result.Describe();
 				EXPECT_TRUE(Contains(result.out, "[host] load: false")) << result.Describe();
 				const auto messages = Messages(result);
 				EXPECT_NE(std::find(messages.begin(), messages.end(), "Opcode at injection site not matched. Aborting..."),
@@ -285,7 +288,9 @@ namespace
 				args.insert(args.end(), { "--address-data", file.string() });
 			}
 			const auto result = support::RunSim(sandbox, args);
-			ASSERT_EQ(result.exitCode, 1) << result.Describe();
+			// The game's fatal report ends it with 1; not an INI error, so tarsivel-sim says 3.
+			ASSERT_EQ(result.exitCode, 3) << result.Describe();
+			EXPECT_TRUE(Contains(result.err, "the game could not start")) << result.Describe();
 			ASSERT_EQ(result.boxes.size(), 1u) << result.Describe();
 			EXPECT_EQ(result.boxes[0].caption, support::kPluginFile);
 			const auto& text = result.boxes[0].text;
@@ -419,7 +424,8 @@ namespace
 		for (const auto& args : runs) {
 			SCOPED_TRACE(::testing::PrintToString(args));
 			const auto result = support::RunSim(args);
-			ASSERT_TRUE(support::ExitedCleanly(result));
+			// Loaded (0), or refused (3), but never ended by a fatal report.
+			ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 3) << result.Describe();
 			for (const auto& line : result.LogLines()) {
 				++lines;
 				std::smatch match;
@@ -465,7 +471,7 @@ namespace
 		support::Sandbox sandbox;
 		sandbox.withDocuments = false;
 		const auto result = support::RunSim(sandbox);
-		EXPECT_TRUE(support::IsFatalReport(result, "main.cpp", "Failed to find standard logging directory"));
+		EXPECT_TRUE(support::IsFatalReport(result, "main.cpp", "Failed to find standard logging directory", 3));
 		ASSERT_EQ(result.boxes.size(), 1u);
 		EXPECT_EQ(result.boxes[0].caption, support::kPluginFile);
 		EXPECT_FALSE(result.log.has_value());

@@ -114,7 +114,7 @@ namespace
 	class Stress : public support::GameTest
 	{
 	protected:
-		[[nodiscard]] support::GameSetup Setup() const override
+		[[nodiscard]] support::GameSetup Needs() const override
 		{
 			support::GameSetup setup;
 			setup.ini = kRules;

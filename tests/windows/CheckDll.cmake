@@ -1,10 +1,13 @@
-# Checks Tarsivel.dll as a player receives it: it exports exactly EXPORTS, imports only
-# system DLLs (no libstdc++, libgcc or winpthread beside it), and its PE header carries the
-# real link time. Usage: cmake -DDLL=... -DOBJDUMP=... -DEXPORTS=a;b -P CheckDll.cmake
+# Checks Tarsivel.dll as a player receives it: it exports exactly EXPORTS and imports exactly
+# the functions IMPORTS lists (system DLLs only: no libstdc++, libgcc or winpthread beside it),
+# its PE header carries the real link time, it is stripped (no .debug_* section, no symbol
+# table), and its debug directory names PDB by file name alone, with the PDB's own GUID and age.
+# The DLL is read with binutils' objdump, the PDB with LLVM's pdbutil.
+# Usage: cmake -DDLL=... -DOBJDUMP=... -DEXPORTS=a;b -DIMPORTS=file [-DPDB=... -DPDBUTIL=...] -P CheckDll.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+execute_process(COMMAND ${OBJDUMP} -p -h ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+  message(FATAL_ERROR "${OBJDUMP} -p -h ${DLL} failed")
 endif()
 set(failures "")
 
@@ -23,22 +26,37 @@ if(NOT "${exported}" STREQUAL "${wanted}")
   string(APPEND failures "exports are [${exported}], wanted [${wanted}]\n")
 endif()
 
-# Imports: system DLLs only.
-set(system KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll ole32.dll VERSION.dll ADVAPI32.dll)
-string(TOLOWER "${system}" system)
-string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-if(NOT imports)
-  string(APPEND failures "no imports found in the dump\n")
-endif()
-foreach(line ${imports})
-  string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
-  string(TOLOWER "${dll}" lower)
-  if(NOT lower IN_LIST system)
-    string(APPEND failures "imports ${dll}, which is not a system DLL\n")
+# Imports: "DLL function" for each "\t<vma>\t <hint>  <name>" line under its "DLL Name:".
+string(REGEX MATCH "The Import Tables[^\n]*\n.*(The Export Tables|$)" imports "${dump}")
+string(REPLACE "\n" ";" lines "${imports}")
+set(imported "")
+set(dll "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\tDLL Name: (.+)$")
+    set(dll ${CMAKE_MATCH_1})
+  elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+  ([A-Za-z_][A-Za-z0-9_@]*)")
+    list(APPEND imported "${dll} ${CMAKE_MATCH_1}")
   endif()
 endforeach()
+file(STRINGS ${IMPORTS} expected REGEX "^[^#]")
+# A function the C runtime reaches under two names (close and _close) has two slots.
+list(REMOVE_DUPLICATES imported)
+list(SORT imported CASE INSENSITIVE)
+list(SORT expected CASE INSENSITIVE)
+if(NOT imported)
+  string(APPEND failures "no imports found in the dump\n")
+elseif(NOT "${imported}" STREQUAL "${expected}")
+  set(added ${imported})
+  list(REMOVE_ITEM added ${expected})
+  set(gone ${expected})
+  list(REMOVE_ITEM gone ${imported})
+  string(REPLACE ";" ", " added "${added}")
+  string(REPLACE ";" ", " gone "${gone}")
+  string(APPEND failures "imports differ from ${IMPORTS}: new [${added}], missing [${gone}]\n")
+endif()
 
-# TimeDateStamp: IMAGE_FILE_HEADER at e_lfanew + 4, the stamp 4 bytes into it.
+# TimeDateStamp: IMAGE_FILE_HEADER at e_lfanew + 4, the stamp 4 bytes into it; its symbol
+# table's offset and count follow.
 function(read_u32 offset out)
   file(READ ${DLL} hex OFFSET ${offset} LIMIT 4 HEX)
   string(SUBSTRING "${hex}" 0 2 b0)
@@ -61,8 +79,57 @@ if(stamp GREATER now)
   string(APPEND failures "TimeDateStamp ${stamp} lies in the future (now ${now})\n")
 endif()
 
+# Stripped: no DWARF of the C runtime's objects, no COFF symbol table.
+string(REGEX MATCHALL "\n +[0-9]+ \\.debug_[a-z_]+" debug "${dump}")
+if(debug)
+  string(REGEX REPLACE "\n +[0-9]+ " "" debug "${debug}")
+  string(APPEND failures "sections [${debug}] remain\n")
+endif()
+math(EXPR symbolsOffset "${lfanew} + 12")
+read_u32(${symbolsOffset} symbolTable)
+math(EXPR countOffset "${lfanew} + 16")
+read_u32(${countOffset} symbolCount)
+if(NOT symbolTable EQUAL 0 OR NOT symbolCount EQUAL 0)
+  string(APPEND failures "a symbol table of ${symbolCount} entries remains\n")
+endif()
+
+# The debug directory's CodeView record and the PDB's info stream.
+set(pairing "")
+if(PDB)
+  string(REGEX MATCHALL "\\(format RSDS signature [0-9a-f]+ age [0-9]+ pdb [^)\n]*\\)" records "${dump}")
+  list(LENGTH records count)
+  if(NOT count EQUAL 1)
+    string(APPEND failures "${count} RSDS records in the debug directory, wanted 1\n")
+  else()
+    string(REGEX MATCH "signature ([0-9a-f]+) age ([0-9]+) pdb (.*)\\)" _ "${records}")
+    set(signature ${CMAKE_MATCH_1})
+    set(age ${CMAKE_MATCH_2})
+    set(named "${CMAKE_MATCH_3}")
+    get_filename_component(pdbName ${PDB} NAME)
+    if(NOT named STREQUAL pdbName)
+      string(APPEND failures "the debug directory names the PDB \"${named}\", wanted \"${pdbName}\" alone\n")
+    endif()
+    execute_process(COMMAND ${PDBUTIL} dump -summary ${PDB} OUTPUT_VARIABLE summary RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      string(APPEND failures "${PDBUTIL} cannot read ${PDB}\n")
+    else()
+      # "GUID: {BB882ED2-BA49-9B9C-4C4C-44205044422E}" is the same 16 bytes objdump prints as
+      # bb882ed2ba499b9c4c4c44205044422e.
+      string(REGEX MATCH "GUID: {([0-9A-F-]+)}" _ "${summary}")
+      string(REPLACE "-" "" guid "${CMAKE_MATCH_1}")
+      string(TOLOWER "${guid}" guid)
+      string(REGEX MATCH "\n *Age: ([0-9]+)" _ "${summary}")
+      set(pdbAge ${CMAKE_MATCH_1})
+      if(NOT guid STREQUAL signature OR NOT pdbAge STREQUAL age)
+        string(APPEND failures "the DLL wants PDB ${signature} age ${age}; ${PDB} is ${guid} age ${pdbAge}\n")
+      endif()
+      set(pairing ", ${pdbName} ${guid} age ${age}")
+    endif()
+  endif()
+endif()
+
 if(failures)
   message(FATAL_ERROR "${DLL}:\n${failures}")
 endif()
-list(LENGTH imports count)
-message(STATUS "exports [${exported}], ${count} imports, all system DLLs, linked at ${stamp}")
+list(LENGTH imported count)
+message(STATUS "exports [${exported}], ${count} imports from system DLLs, linked at ${stamp}, stripped${pairing}")

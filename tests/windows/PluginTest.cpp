@@ -1,5 +1,5 @@
 // Tarsivel.dll loaded as the host loads it: LoadLibraryW and GetProcAddress, then the query,
-// whose log goes to the Documents folder the registry names.
+// whose log goes to the Documents folder the DLL is told through its import slot.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -70,8 +70,8 @@ namespace
 			{ "1.5.80", { 1, 5, 80, 0 }, false, "[critical] Not supported on older version than 1.5.97." },
 		};
 		const support::TempDir documents;
-		const wintest::ScopedDocuments redirect{ documents.path() };
 		ASSERT_NE(Query(), nullptr);
+		wintest::TellDocuments(Plugin(), documents.path());
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
 			SKSE::QueryInterface skse{};
@@ -89,7 +89,8 @@ namespace
 	TEST(PluginDllDeathTest, WithoutDocumentsTheQueryIsAFatalReport)
 	{
 		const support::TempDir root;
-		const wintest::ScopedDocuments redirect{ root.path() / "missing" };
+		ASSERT_NE(Plugin(), nullptr);
+		wintest::TellDocuments(Plugin(), root.path() / "missing");
 		const auto query = [] {
 			wintest::RecordMessageBoxes();
 			SKSE::QueryInterface skse{};

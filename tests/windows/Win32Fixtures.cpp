@@ -7,23 +7,39 @@
 
 #include "Win32Fixtures.h"
 
+#include <shlobj.h>
+#include <knownfolders.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "ImportSlots.h"
+
 namespace wintest
 {
 	namespace
 	{
-		constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
 		int WINAPI RecordingMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT)
 		{
 			std::fprintf(stderr, "message box %s: %s\n", caption ? caption : "", text ? text : "");
 			std::fflush(stderr);
 			return IDOK;
+		}
+
+		std::filesystem::path& ToldDocuments()
+		{
+			static std::filesystem::path folder;
+			return folder;
+		}
+
+		HRESULT WINAPI ToldKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path)
+		{
+			if (!path || !::IsEqualGUID(id, FOLDERID_Documents))
+				return ::SHGetKnownFolderPath(id, flags, token, path);
+			return host::win32::AnswerKnownFolder(ToldDocuments(), path);
 		}
 	}
 
@@ -130,27 +146,13 @@ namespace wintest
 		::FlushInstructionCache(::GetCurrentProcess(), entry, sizeof(jump));
 	}
 
-	ScopedDocuments::ScopedDocuments(const std::filesystem::path& folder)
+	void TellDocuments(void* module, const std::filesystem::path& folder)
 	{
-		wchar_t previous[4096] = {};
-		DWORD size = sizeof(previous);
-		_hadPrevious = ::RegGetValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-			                   nullptr, previous, &size) == ERROR_SUCCESS;
-		if (_hadPrevious)
-			_previous = previous;
-		const std::wstring value = folder.wstring();
-		if (::RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal", REG_EXPAND_SZ, value.c_str(),
-				static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-			throw std::runtime_error("cannot set User Shell Folders\\Personal");
-	}
-
-	ScopedDocuments::~ScopedDocuments()
-	{
-		if (_hadPrevious)
-			::RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal", REG_EXPAND_SZ, _previous.c_str(),
-				static_cast<DWORD>((_previous.size() + 1) * sizeof(wchar_t)));
-		else
-			::RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal");
+		ToldDocuments() = folder;
+		const host::win32::ImportReplacement replacement{ "SHGetKnownFolderPath",
+			reinterpret_cast<const void*>(&ToldKnownFolderPath) };
+		if (host::win32::ReplaceImports(static_cast<HMODULE>(module), { &replacement, 1 }) == 0)
+			throw std::runtime_error("the module imports no SHGetKnownFolderPath");
 	}
 
 	std::string ReadFile(const std::filesystem::path& path)

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures for the Windows suite: pages with a chosen protection, their protection as the
-// system reports it, a recorder in place of MessageBoxA, and the Documents folder of the
-// Wine prefix pointed elsewhere through the registry.
+// system reports it, a recorder in place of MessageBoxA, and a loaded plug-in's Documents
+// folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,20 +66,10 @@ namespace wintest
 	// IDOK, for death tests to match.
 	void RecordMessageBoxes();
 
-	// Points the user's Documents folder (User Shell Folders\Personal) at `folder` for a
-	// scope. Wine has no SHSetKnownFolderPath; the tests that use this are run one at a time.
-	class ScopedDocuments
-	{
-	public:
-		explicit ScopedDocuments(const std::filesystem::path& folder);
-		~ScopedDocuments();
-		ScopedDocuments(const ScopedDocuments&) = delete;
-		ScopedDocuments& operator=(const ScopedDocuments&) = delete;
-
-	private:
-		std::wstring _previous;
-		bool _hadPrevious{ false };
-	};
+	// From here on the loaded `module` is told that the Documents folder is `folder`, as the
+	// game tells a plug-in: its import slot for SHGetKnownFolderPath answers so. Nothing else
+	// in the system, the registry least of all, sees it.
+	void TellDocuments(void* module, const std::filesystem::path& folder);
 
 	[[nodiscard]] std::string ReadFile(const std::filesystem::path& path);
 }

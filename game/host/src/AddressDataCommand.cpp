@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "REL/AddressLibrary.h"
-#include "host/Run.h"
+#include "host/ExitCodes.h"
 
 namespace host
 {
@@ -102,7 +102,7 @@ namespace host
 	int RunAddressData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 	{
 		if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
-			out << AddressDataUsage("tarsivel-sim");
+			out << AddressDataUsage("tarsivel-sim") << '\n' << kExitCodesText;
 			return kExitOk;
 		}
 		if (args.size() < 2) {
@@ -130,16 +130,21 @@ namespace host
 		}
 
 		const auto& path = args[1];
+		std::error_code error;
+		if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found) {
+			err << "tarsivel-sim address-data: " << path << " does not exist\n";
+			return kExitBadInput;
+		}
 		const auto file = ReadWhole(path);
 		if (!file) {
 			err << "tarsivel-sim address-data: cannot read " << path << '\n';
-			return 1;
+			return kExitBadInput;
 		}
 		const auto parsed = REL::ParseAddressLibrary({ file->data(), file->size() });
 		int status = kExitOk;
 		if (!parsed.library) {
 			err << "tarsivel-sim address-data: " << path << " is no address library we read: " << parsed.reason << '\n';
-			status = 1;
+			status = kExitBadInput;
 		} else {
 			const auto& header = parsed.library->header();
 			out << "format: " << header.format << Kind(header.format) << '\n'

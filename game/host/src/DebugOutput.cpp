@@ -1,6 +1,7 @@
 // The debug output of plug-ins, captured for the programs that drive the game.
 #include "host/DebugOutput.h"
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,18 @@ namespace host
 			static Capture capture;
 			return capture;
 		}
+
+		std::atomic<bool> Attached{ true };
+	}
+
+	void SetDebuggerAttached(bool attached)
+	{
+		Attached = attached;
+	}
+
+	bool DebuggerAttached()
+	{
+		return Attached;
 	}
 
 	void CaptureDebugOutput(const char* text)

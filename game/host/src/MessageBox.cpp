@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SKSE/detail/OS.h"
+#include "host/GameExit.h"
 
 namespace host
 {
@@ -11,6 +12,7 @@ namespace host
 	{
 		text = text ? text : "";
 		caption = caption ? caption : "";
+		NoteMessageBox(text);
 		std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
 		std::fflush(stderr);
 		// Read through the kit: on Windows the C library's copy misses variables set after start.

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "host/System.h"
+
 namespace host
 {
 	namespace
@@ -42,18 +44,28 @@ namespace host
 		return version;
 	}
 
+	bool TakesValue(std::string_view name)
+	{
+		constexpr std::string_view kWithValue[] = { "--runtime", "--game-dir", "--documents", "--ini", "--plugin",
+			"--address-data", "--message", "--branch-pool", "--other-site", "--site-bytes", "--site-layout", "--chained" };
+		for (const auto option : kWithValue)
+			if (option == name)
+				return true;
+		return false;
+	}
+
 	std::string Usage(const std::string& program)
 	{
 		return fmt::format(
-			"Usage: {} [options]\n"
+			"Usage: {0} [options]\n"
 			"Runs the simulated game with the script extender and one plug-in.\n"
 			"\n"
 			"  --runtime VERSION   game runtime, four parts (default 1.6.1170.0; e.g. 1.5.97.0)\n"
 			"  --editor            pretend to be the game's editor\n"
 			"  --game-dir DIR      the game folder and working directory (default: a fresh temporary folder)\n"
-			"  --documents DIR     the user's Documents folder (sets XDG_DOCUMENTS_DIR)\n"
+			"  --documents DIR     {1}\n"
 			"  --ini FILE          copied to <game-dir>/Data/SKSE/Plugins/Tarsivel.ini\n"
-			"  --plugin PATH       the plug-in library (default: Tarsivel.so beside this program)\n"
+			"  --plugin PATH       the plug-in library (default: {2} beside this program)\n"
 			"  --address-data FILE use this address data file instead of the game's\n"
 			"  --no-address-data   leave the game folder without an address data file\n"
 			"  --message TYPE      also deliver a host message of this type before data-loaded (repeatable)\n"
@@ -68,8 +80,11 @@ namespace host
 			"                      ambiguous (moved, and a second place passing the site's test)\n"
 			"  --chained SITE      another plug-in has hooked the call at impact-data or hit-data first\n"
 			"                      (repeatable, as are --other-site and --site-bytes)\n"
-			"  --help              this text\n",
-			program);
+			"  --no-debugger       say that no debugger is attached: the plug-in writes no debugger\n"
+			"                      lines, so a report names no struck node and no rules\n"
+			"  --help              this text\n"
+			"  --version           Tarsivel's version\n",
+			program, DocumentsHelp(), PluginFileName());
 	}
 
 	ParsedOptions ParseOptions(const std::vector<std::string>& args)
@@ -92,6 +107,8 @@ namespace host
 				options.writeAddressData = false;
 			} else if (arg == "--no-branch-pool") {
 				options.offerBranchPool = false;
+			} else if (arg == "--no-debugger") {
+				options.debugger = false;
 			} else if (arg == "--runtime") {
 				const auto* text = value();
 				if (!text)

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/DebugOutput.h"
 #include "host/Game.h"
+#include "host/GameExit.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
 #include "host/System.h"
@@ -93,12 +95,14 @@ namespace host
 			if (!loaded.plugin->query(GetQueryInterface(), &info)) {
 				out << "[host] query: refused\n";
 				out.flush();
-				return { false, false, kExitOk };
+				err << "tarsivel-sim: the plug-in refused to run on this game: its query answered false (its log says why)\n";
+				return { false, false, kExitSetup };
 			}
 			if (!info.name) {
 				out << "[host] query: disabled, no name specified\n";
 				out.flush();
-				return { false, false, kExitOk };
+				err << "tarsivel-sim: the loader disabled the plug-in: its query gave no name\n";
+				return { false, false, kExitSetup };
 			}
 			out << "[host] query: accepted " << info.name << " version " << info.version << '\n';
 			FlushBeforePlugin(out, err);
@@ -120,7 +124,8 @@ namespace host
 			const auto refuse = [&](const std::string& why) {
 				out << "[host] " << name << ": " << why << '\n';
 				out.flush();
-				return LoadOutcome{ false, false, kExitOk };
+				err << "tarsivel-sim: the loader did not load the plug-in: " << why << '\n';
+				return LoadOutcome{ false, false, kExitSetup };
 			};
 			if (!read.data)
 				return refuse("no version data");
@@ -146,15 +151,27 @@ namespace host
 
 	int Run(const Options& options, const fs::path& program, std::ostream& out, std::ostream& err, const RunHooks& hooks)
 	{
-		// Before anything asks for the Documents folder.
-		if (options.documents && !PointDocumentsAt(*options.documents)) {
-			err << "tarsivel-sim: cannot point Documents at " << options.documents->string() << '\n';
-			return kExitSetup;
-		}
-
+		ClassifyFatalReports();
 		const auto gameDir = MakeGameDir(options, err);
 		if (!gameDir)
 			return kExitSetup;
+		// Before anything asks for the Documents folder. Without one named, the game folder's
+		// own: the plug-in cannot start without a folder for its log, and the user's home is
+		// not the tool's to write in.
+		auto documents = options.documents;
+		if (!documents && !DocumentsFolderNamed()) {
+			documents = *gameDir / "Documents";
+			std::error_code error;
+			fs::create_directories(*documents, error);
+			if (error) {
+				err << "tarsivel-sim: cannot create " << documents->string() << ": " << error.message() << '\n';
+				return kExitSetup;
+			}
+		}
+		if (documents && !PointDocumentsAt(*documents)) {
+			err << "tarsivel-sim: cannot point Documents at " << documents->string() << '\n';
+			return kExitSetup;
+		}
 		if (options.ini && !InstallPluginFile(*options.ini, *gameDir, "Tarsivel.ini", err))
 			return kExitSetup;
 
@@ -176,15 +193,12 @@ namespace host
 		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners, options.offerBranchPool,
 			options.branchPoolSize, game.module->base, game.module->size, ScriptExtenderVersion(era) };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';
+		if (documents && !options.documents)
+			out << "[host] Documents in " << documents->string() << " (no Documents folder is named)\n";
 		if (hooks.booted && !hooks.booted())
 			return kExitSetup;
 
-#ifdef _WIN32
-		constexpr const char* kPluginFile = "Tarsivel.dll";
-#else
-		constexpr const char* kPluginFile = "Tarsivel.so";
-#endif
-		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / kPluginFile);
+		const auto pluginPath = fs::absolute(options.plugin ? *options.plugin : program.parent_path() / PluginFileName());
 		std::error_code error;
 		fs::current_path(*gameDir, error);
 		if (error) {
@@ -192,6 +206,7 @@ namespace host
 			return kExitSetup;
 		}
 
+		SetDebuggerAttached(options.debugger);
 		const auto flush = [&] { FlushBeforePlugin(out, err); };
 		flush();
 		const auto installed = era == LoaderEra::kQueryAndLoad ?
@@ -209,6 +224,12 @@ namespace host
 		Dispatch(SKSE::MessagingInterface::kDataLoaded);
 		out << "[host] message " << SKSE::MessagingInterface::kDataLoaded << " delivered to " << ListenerCount() << " listener(s)\n";
 		out.flush();
-		return hooks.ready ? hooks.ready(installed.result) : kExitOk;
+		if (hooks.ready)
+			return hooks.ready(installed.result);
+		if (!installed.result) {
+			err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why)\n";
+			return kExitSetup;
+		}
+		return kExitOk;
 	}
 }

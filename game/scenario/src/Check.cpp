@@ -1,46 +1,27 @@
-// The INI check: the plug-in's parser with no limit on the errors it collects.
+// The INI check: the plug-in's parser with no limit on the errors it collects, then the
+// warnings of the text and of the rules it built.
 #include "scenario/Check.h"
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
-#include "PatternBacktrack.h"
 #include "Settings.h"
+#include "host/ExitCodes.h"
+
+#include "IniLint.h"
+#include "IniText.h"
+#include "RuleLint.h"
 
 namespace scenario
 {
-	namespace
+	std::size_t IniCheck::Count(Severity severity) const
 	{
-		// Every pattern of the loaded settings that its matcher may give up on, in file order
-		// within each section.
-		std::vector<PatternWarning> RiskyPatterns(const Settings::IniLines& lines)
-		{
-			std::vector<PatternWarning> warnings;
-			const auto add = [&](const std::string& section, const char* key, const Settings::Pattern& pattern,
-								 std::size_t occurrence = 0) {
-				if (const auto why = pattern.Risk())
-					warnings.push_back(
-						PatternWarning{ section, key, Settings::LineOf(lines, section, key, occurrence), pattern.text(), *why });
-			};
-			const auto addAll = [&](const std::string& section, const char* key, const std::vector<Settings::Pattern>& patterns) {
-				for (std::size_t i = 0; i < patterns.size(); ++i)
-					add(section, key, patterns[i], i);
-			};
-			add("Settings", "LocationExclude", Settings::LocationExclude);
-			add("Settings", "PlayerNodeInclude", Settings::PlayerNodeInclude);
-			for (const auto& rule : Settings::LocationRules) {
-				add(rule.name, "Regexp", rule.Regexp);
-				add(rule.name, "EditorID", rule.target.EditorID);
-				add(rule.name, "ShooterEditorID", rule.shooter.EditorID);
-				addAll(rule.name, "RaceInclude", rule.target.RaceInclude);
-				addAll(rule.name, "RaceExclude", rule.target.RaceExclude);
-				addAll(rule.name, "ShooterRaceInclude", rule.shooter.RaceInclude);
-				addAll(rule.name, "ShooterRaceExclude", rule.shooter.RaceExclude);
-			}
-			return warnings;
-		}
+		return static_cast<std::size_t>(
+			std::count_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.severity == severity; }));
 	}
 
 	IniCheck CheckIni(std::string_view text)
@@ -60,51 +41,118 @@ namespace scenario
 			check.rules.push_back(rule.name);
 			check.ruleLines[rule.name] = Settings::LineOf(lines, rule.name);
 		}
-		if (check.errors.empty())
-			check.warnings = RiskyPatterns(lines);
+
+		const auto scanned = detail::ScanIni(text);
+		std::set<std::size_t> errorLines;
+		bool readOn = true;  // the game reads past the version gate
+		for (const auto& error : check.errors) {
+			errorLines.insert(error.line);
+			readOn = readOn && error.kind != Settings::ErrorKind::OldVersion;
+			check.findings.push_back(
+				Finding{ Severity::kError, error.line, error.section, error.key, error.message, detail::ErrorHint(error, scanned) });
+		}
+		auto warnings = detail::TextWarnings(scanned, errorLines);
+		if (readOn) {
+			auto rules = detail::RuleWarnings(lines);
+			warnings.insert(warnings.end(), std::make_move_iterator(rules.begin()), std::make_move_iterator(rules.end()));
+		}
+		check.findings.insert(check.findings.end(), std::make_move_iterator(warnings.begin()),
+			std::make_move_iterator(warnings.end()));
+		// By line; at one line the error first. A finding of the file as a whole goes last.
+		std::stable_sort(check.findings.begin(), check.findings.end(), [](const Finding& a, const Finding& b) {
+			const auto lineA = a.line == 0 ? std::size_t(-1) : a.line;
+			const auto lineB = b.line == 0 ? std::size_t(-1) : b.line;
+			return lineA != lineB ? lineA < lineB : a.severity < b.severity;
+		});
 		return check;
 	}
 
-	void WriteCheck(std::ostream& out, const std::filesystem::path& path, const IniCheck& check)
+	int CheckExitCode(const IniCheck& check, bool strict)
 	{
-		for (const auto& error : check.errors) {
-			std::string where = path.string();
-			if (error.line > 0)
-				where += fmt::format(":{}", error.line);
-			std::string context;
-			if (!error.section.empty())
-				context += "[" + error.section + "] ";
-			if (!error.key.empty())
-				context += error.key + ": ";
-			// A pattern error's second line is the compiler's own explanation.
-			std::string message = error.message;
-			for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at + 5))
-				message.replace(at, 1, "\n    ");
-			out << where << ": " << context << message << '\n';
+		const auto warnings = check.Count(Severity::kWarning);
+		if (check.Count(Severity::kError) > 0 || (strict && warnings > 0))
+			return host::kExitIniErrors;
+		return warnings > 0 ? host::kExitWarnings : host::kExitOk;
+	}
+
+	namespace
+	{
+		std::string Plural(std::size_t n, std::string_view word)
+		{
+			return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s");
 		}
-		for (const auto& warning : check.warnings) {
-			std::string where = path.string();
-			if (warning.line > 0)
-				where += fmt::format(":{}", warning.line);
-			out << fmt::format(
-				"{}: warning: [{}] {}: the pattern {} may be slow to match: {}, next to a back-reference or "
-				"look-ahead. A hit gives up on it after {} steps, and it then counts as no match there.\n",
-				where, warning.section, warning.key, warning.pattern, warning.why, Settings::pattern::kStepBudget);
-		}
-		if (check.errors.empty()) {
+
+		std::string RuleOrder(const IniCheck& check)
+		{
 			std::string rules;
 			for (const auto& rule : check.rules)
 				rules += (rules.empty() ? "" : ", ") + rule;
-			const auto warned = check.warnings.empty() ? std::string{} :
-				fmt::format(" ({} warning{})", check.warnings.size(), check.warnings.size() == 1 ? "" : "s");
-			out << fmt::format("{}: no errors{}; {} location rule{}{}{}\n", path.string(), warned, check.rules.size(),
-				check.rules.size() == 1 ? "" : "s", check.rules.empty() ? "" : ", tried in this order: ", rules);
-		} else {
-			const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),
-				[](const Settings::ConfigError& error) { return error.kind != Settings::ErrorKind::NulByte; });
-			out << fmt::format("{} error{}; {}.\n", check.errors.size(), check.errors.size() == 1 ? "" : "s",
-				fatal > 0 ? "the game would stop at start-up at the first of them"
-				          : "the game would start, but without what follows the NUL byte");
+			return fmt::format("{}{}{}", Plural(check.rules.size(), "location rule"),
+				check.rules.empty() ? "" : ", tried in this order: ", rules);
 		}
+	}
+
+	void WriteCheck(std::ostream& out, const std::filesystem::path& path, const IniCheck& check, bool strict)
+	{
+		for (const auto& finding : check.findings) {
+			std::string where = path.string();
+			if (finding.line > 0)
+				where += fmt::format(":{}", finding.line);
+			// The section and the key, unless the text begins by naming them.
+			std::string context;
+			const auto names = [&](const std::string& name) {
+				return finding.text.starts_with(name) &&
+				       (finding.text.size() == name.size() || finding.text[name.size()] == ' ' || finding.text[name.size()] == ':');
+			};
+			if (!finding.section.empty() && !(finding.key.empty() && names("[" + finding.section + "]")))
+				context += "[" + finding.section + "] ";
+			if (!finding.key.empty() && !names(finding.key))
+				context += finding.key + ": ";
+			// A pattern error's second line is the compiler's own explanation.
+			std::string text = finding.text;
+			for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 5))
+				text.replace(at, 1, "\n    ");
+			if (!finding.hint.empty())
+				text += "\n    " + finding.hint;
+			out << where << ": " << (finding.severity == Severity::kWarning ? "warning: " : "") << context << text << '\n';
+		}
+		const auto errors = check.Count(Severity::kError);
+		const auto warnings = check.Count(Severity::kWarning);
+		const auto counts = fmt::format("{}, {}", Plural(errors, "error"), Plural(warnings, "warning"));
+		const auto strictly = strict && warnings > 0 ? " (--strict: the warnings count as errors)" : "";
+		if (errors == 0) {
+			const auto reading = warnings == 0 ? "" : "; the game would start and read the file as the warnings say";
+			out << fmt::format("{}: {}{}{}; {}\n", path.string(), counts, strictly, reading, RuleOrder(check));
+			return;
+		}
+		const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),
+			[](const Settings::ConfigError& error) { return error.kind != Settings::ErrorKind::NulByte; });
+		out << fmt::format("{}: {}{}; {}.\n", path.string(), counts, strictly,
+			fatal > 0 ? "the game would stop at start-up at the first error"
+			          : "the game would start, but without what follows the NUL byte");
+	}
+
+	void WriteCheckJson(std::ostream& out, const std::filesystem::path& path, const IniCheck& check, bool strict)
+	{
+		auto findings = nlohmann::ordered_json::array();
+		for (const auto& finding : check.findings) {
+			nlohmann::ordered_json item;
+			item["line"] = finding.line;
+			item["section"] = finding.section.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(finding.section);
+			item["key"] = finding.key.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(finding.key);
+			item["severity"] = finding.severity == Severity::kError ? "error" : "warning";
+			item["text"] = finding.text;
+			item["hint"] = finding.hint.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(finding.hint);
+			findings.push_back(std::move(item));
+		}
+		nlohmann::ordered_json report;
+		report["file"] = path.string();
+		report["errors"] = check.Count(Severity::kError);
+		report["warnings"] = check.Count(Severity::kWarning);
+		report["strict"] = strict;
+		report["rules"] = check.rules;
+		report["findings"] = std::move(findings);
+		// Texts are the file's bytes, which need not be UTF-8.
+		out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 	}
 }

@@ -53,6 +53,19 @@ namespace scenario
 			shot["hitTime"] = Real(r.hitTime);
 		}
 
+		// Why an effect was not cast, in a word for scripts; empty when it was.
+		std::string EffectReason(EffectOutcome::Result result)
+		{
+			switch (result) {
+			case EffectOutcome::Result::kCast: return {};
+			case EffectOutcome::Result::kRollFailed: return "roll";
+			case EffectOutcome::Result::kNoForm: return "no form";
+			case EffectOutcome::Result::kNotASpell: return "not a spell";
+			case EffectOutcome::Result::kNoName: return "no editor ID";
+			}
+			return {};
+		}
+
 		Json ShotJson(const ShotReport& r)
 		{
 			Json shot;
@@ -81,9 +94,17 @@ namespace scenario
 			shot["damage"] = { { "before", Real(r.damageBefore) }, { "after", Real(r.damageAfter) },
 				{ "multiplier", r.damageBefore != 0.0F ? Real(r.damageAfter / r.damageBefore) : Json() } };
 			shot["health"] = { { "before", Real(r.healthBefore) }, { "after", Real(r.healthAfter) } };
+			shot["died"] = r.died;
 			shot["bounced"] = r.bounced;
 			shot["impactResult"] = ImpactResultName(r.impactResult);
 			shot["impact"] = TextOrNull(r.impact);
+			auto& effects = shot["effects"] = Json::array();
+			for (const auto& effect : r.effects)
+				effects.push_back({ { "rule", effect.rule }, { "name", TextOrNull(effect.name) }, { "chance", effect.chance },
+					{ "roll", effect.rolled ? Json(effect.roll) : Json() },
+					{ "scaledChance", effect.rolled ? Json(effect.scaledChance) : Json() },
+					{ "cast", effect.result == EffectOutcome::Result::kCast }, { "reason", TextOrNull(EffectReason(effect.result)) },
+					{ "form", TextOrNull(effect.form) } });
 			auto& casts = shot["casts"] = Json::array();
 			for (const auto& cast : r.casts)
 				casts.push_back({ { "spell", cast.spell }, { "name", cast.name }, { "caster", cast.caster },

@@ -1,5 +1,5 @@
-// The picture: its scenario, the measurement of the played shots, and the SVG. The skeleton's
-// shape comes from the world's humanoid (HumanoidSkeleton), its colours from the shots.
+// The picture's scenarios, and the measurement of their rounds of arrows. The humanoid's shape
+// comes from the world's humanoid (HumanoidSkeleton), a creature's from its scenario.
 #include "scenario/Picture.h"
 
 #include <algorithm>
@@ -7,117 +7,104 @@
 
 #include <fmt/format.h>
 
-#include "scenario/Skeleton.h"
-
 namespace scenario
 {
 	namespace
 	{
 		constexpr const char* kTarget = "npc";
 		constexpr float kArrowDamage = 20.0F;
+		constexpr const char* kBow = "HuntingBow";
+		constexpr const char* kArrow = "IronArrow";
 
-		// Page layout, in pixels: the figure on the left, the table and legend on the right.
-		constexpr double kPixelsPerUnit = 5.0;
-		constexpr double kFigureX = 220.0;   // the skeleton's centre line
-		constexpr double kFigureBase = 740.0;  // its feet
-		constexpr double kTableX = 470.0;
-		constexpr double kWidth = 1080.0;
-		constexpr double kHeight = 800.0;
-
-		struct Rgb
+		// The shots of a picture: one at each of its locations, from `shooter` with `weapon` and `ammo`.
+		void AimAtEveryLocation(Picture& picture, const std::string& shooter, const std::string& weapon, const std::string& ammo)
 		{
-			double r, g, b;
-		};
-		constexpr Rgb kLow{ 33, 102, 172 };     // no damage
-		constexpr Rgb kNeutral{ 247, 247, 247 };  // as the game deals it
-		constexpr Rgb kHigh{ 178, 24, 43 };
-
-		Rgb Mix(Rgb a, Rgb b, double t)
-		{
-			t = std::clamp(t, 0.0, 1.0);
-			return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
-		}
-
-		std::string Hex(Rgb c)
-		{
-			return fmt::format("#{:02x}{:02x}{:02x}", static_cast<int>(std::lround(c.r)), static_cast<int>(std::lround(c.g)),
-				static_cast<int>(std::lround(c.b)));
-		}
-
-		// Blue below 1, white at 1, red towards `top`.
-		std::string Colour(double multiplier, double top)
-		{
-			return Hex(multiplier <= 1.0 ? Mix(kLow, kNeutral, multiplier) : Mix(kNeutral, kHigh, (multiplier - 1.0) / (top - 1.0)));
-		}
-
-		std::string Escape(const std::string& text)
-		{
-			std::string out;
-			for (const char c : text) {
-				switch (c) {
-				case '&':
-					out += "&amp;";
-					break;
-				case '<':
-					out += "&lt;";
-					break;
-				case '>':
-					out += "&gt;";
-					break;
-				case '"':
-					out += "&quot;";
-					break;
-				default:
-					out += c;
-				}
+			auto& s = picture.scenario;
+			s.shots.clear();
+			s.steps.clear();
+			s.timed = false;
+			s.heal = true;
+			for (const auto* node : picture.Locations()) {
+				Shot shot;
+				shot.name = node->name;
+				shot.shooter = shooter;
+				shot.target = picture.target;
+				shot.weapon = weapon;
+				shot.ammo = ammo;
+				shot.node = node->name;
+				shot.damage = kArrowDamage;
+				s.shots.push_back(std::move(shot));
 			}
-			return out;
 		}
 
-		std::string Short(double value) { return fmt::format("{:.3g}", value); }
+		// The hand-written skeleton's nodes, placed as the world places them.
+		void Walk(const Node& node, const std::string& parent, std::size_t depth, std::vector<SkeletonNode>& out)
+		{
+			out.push_back(SkeletonNode{ node.name, parent, node.offset, node.hitbox, false, depth });
+			for (const auto& child : node.children)
+				Walk(child, node.name, depth + 1, out);
+		}
 
-		// Seen from the front: the actor's right (+x) is on the viewer's left.
-		double ScreenX(const Vec3& offset) { return kFigureX - static_cast<double>(offset[0]) * kPixelsPerUnit; }
-		double ScreenY(const Vec3& offset) { return kFigureBase - static_cast<double>(offset[2]) * kPixelsPerUnit; }
+		const Actor* FindActor(const Scenario& scenario, const std::string& id)
+		{
+			if (id == kPlayer)
+				return &scenario.player;
+			for (const auto& actor : scenario.actors)
+				if (actor.id == id)
+					return &actor;
+			return nullptr;
+		}
 
-		std::string Outcomes(const Location& location)
+		template <class Forms>
+		bool Declares(const Forms& forms, const std::string& editorID)
+		{
+			return std::any_of(forms.begin(), forms.end(), [&](const auto& form) { return form.editorID == editorID; });
+		}
+
+		std::string Joined(const std::vector<std::string>& items)
 		{
 			std::string text;
-			for (const auto& [multiplier, count] : location.multipliers) {
-				if (!text.empty())
-					text += ", ";
-				text += 'x';
-				text += Short(static_cast<double>(multiplier));
-				if (location.multipliers.size() > 1)
-					text += fmt::format(" ({:.0f}%)", 100.0 * static_cast<double>(count) / static_cast<double>(location.arrows));
-			}
+			for (const auto& item : items)
+				text += (text.empty() ? "" : ", ") + item;
 			return text;
 		}
 
-		std::string Rules(const Location& location)
+		std::string Describe(const Actor& actor)
 		{
-			std::string text;
-			for (const auto& [rules, count] : location.rules)
-				text += (text.empty() ? "" : " or ") + (rules.empty() ? std::string("no rule") : rules);
-			return text;
+			std::vector<std::string> parts;
+			parts.push_back(actor.race.empty() ? "no race" : actor.race);
+			parts.push_back(actor.female ? "female" : "male");
+			std::vector<std::string> worn;
+			for (const auto& item : actor.armor)
+				if (item.worn != sim::Worn::kNo && item.count > 0)
+					worn.push_back(item.item);
+			parts.push_back(worn.empty() ? "no armour" : "wearing " + Joined(worn));
+			if (!actor.keywords.empty())
+				parts.push_back("keywords " + Joined(actor.keywords));
+			if (!actor.effects.empty())
+				parts.push_back(fmt::format("{} active effect{}", actor.effects.size(), actor.effects.size() == 1 ? "" : "s"));
+			parts.push_back(fmt::format("base health {:g}", actor.health));
+			return Joined(parts);
 		}
 	}
 
-	float Location::Mean() const
+	std::vector<const SkeletonNode*> Picture::Locations() const
 	{
-		double sum = 0.0;
-		for (const auto& [multiplier, count] : multipliers)
-			sum += static_cast<double>(multiplier) * static_cast<double>(count);
-		return arrows ? static_cast<float>(sum / static_cast<double>(arrows)) : 0.0F;
+		std::vector<const SkeletonNode*> nodes;
+		for (const auto& node : skeleton)
+			if (node.hitbox && !node.leaf)
+				nodes.push_back(&node);
+		return nodes;
 	}
 
-	Scenario PictureScenario(std::size_t arrows)
+	Picture DefaultPicture()
 	{
-		Scenario s;
+		Picture picture;
+		auto& s = picture.scenario;
 		s.description = "The player's arrows against a default NPC, at every hit location";
 		s.races.push_back(Race{ "NordRace", "Nord", { "ActorTypeNPC" } });
-		s.weapons.push_back(Weapon{ "HuntingBow", "Hunting Bow", { "WeapTypeBow" }, 10, RE::ActorValue::kArchery });
-		s.ammo.push_back(Ammo{ "IronArrow", "Iron Arrow", {}, false });
+		s.weapons.push_back(Weapon{ kBow, "Hunting Bow", { "WeapTypeBow" }, 10, RE::ActorValue::kArchery });
+		s.ammo.push_back(Ammo{ kArrow, "Iron Arrow", {}, false });
 		s.player.id = kPlayer;
 		s.player.editorID = "Player";
 		s.player.name = "Player";
@@ -129,42 +116,117 @@ namespace scenario
 		npc.race = "NordRace";
 		npc.position = { 0.0F, 1000.0F, 0.0F };
 		s.actors.push_back(std::move(npc));
-		for (const auto& node : HumanoidSkeleton()) {
-			if (!node.hitbox || node.leaf)
-				continue;
-			for (std::size_t i = 0; i < arrows; ++i) {
-				Shot shot;
-				shot.name = node.name;
-				shot.shooter = kPlayer;
-				shot.target = kTarget;
-				shot.weapon = "HuntingBow";
-				shot.ammo = "IronArrow";
-				shot.node = node.name;
-				shot.damage = kArrowDamage;
-				s.shots.push_back(std::move(shot));
-			}
-		}
-		return s;
+		picture.target = kTarget;
+		picture.skeleton = HumanoidSkeleton();
+		picture.shot = fmt::format("the player's arrows ({:g} damage, {}, {})", kArrowDamage, kBow, kArrow);
+		picture.subject = "a default NPC (NordRace, male, no armour, base health 100)";
+		AimAtEveryLocation(picture, kPlayer, kBow, kArrow);
+		return picture;
 	}
 
-	Measured Measure(const Scenario& scenario, const Report& report)
+	std::optional<Picture> ActorPicture(const Scenario& scenario, const std::string& actor, std::string& error)
 	{
-		Measured measured;
-		measured.ini = report.ini;
-		measured.seed = report.seed;
-		for (std::size_t i = 0; i < report.shots.size() && i < scenario.shots.size(); ++i) {
+		const auto* target = FindActor(scenario, actor);
+		if (!target) {
+			std::vector<std::string> ids{ kPlayer };
+			for (const auto& other : scenario.actors)
+				ids.push_back(other.id);
+			error = fmt::format("the scenario has no actor \"{}\" (it has {})", actor, Joined(ids));
+			return std::nullopt;
+		}
+		Picture picture;
+		picture.scenario = scenario;
+		picture.target = actor;
+		if (target->skeleton == Skeleton::kNone) {
+			error = fmt::format("\"{}\" has no skeleton (\"skeleton\": \"none\"): there is nothing to draw", actor);
+			return std::nullopt;
+		}
+		if (target->skeleton == Skeleton::kHumanoid)
+			picture.skeleton = HumanoidSkeleton();
+		else
+			Walk(target->root, {}, 0, picture.skeleton);
+		if (picture.Locations().empty()) {
+			error = fmt::format("no node of \"{}\"'s skeleton has a hitbox, so the game reports none as struck", actor);
+			return std::nullopt;
+		}
+		// Drawn alive, whatever the scenario's shots made of it.
+		auto* drawn = actor == kPlayer ? &picture.scenario.player : nullptr;
+		for (auto& other : picture.scenario.actors)
+			if (other.id == actor)
+				drawn = &other;
+		drawn->dead = false;
+
+		// As the scenario shoots it: its first shot at the actor, else the player's.
+		std::string shooter, weapon, ammo;
+		const auto first = std::find_if(scenario.shots.begin(), scenario.shots.end(),
+			[&](const Shot& shot) { return shot.target == actor && !shot.shooter.empty(); });
+		if (first != scenario.shots.end()) {
+			shooter = first->shooter;
+			weapon = first->weapon;
+			ammo = first->ammo;
+		} else if (actor == kPlayer) {
+			error = "no shot of the scenario at the player names a shooter, so nobody shoots it";
+			return std::nullopt;
+		} else {
+			shooter = kPlayer;
+			weapon = kBow;
+			ammo = kArrow;
+			auto& s = picture.scenario;
+			if (!Declares(s.weapons, kBow))
+				s.weapons.push_back(Weapon{ kBow, "Hunting Bow", { "WeapTypeBow" }, 10, RE::ActorValue::kArchery });
+			if (!Declares(s.ammo, kArrow))
+				s.ammo.push_back(Ammo{ kArrow, "Iron Arrow", {}, false });
+		}
+		std::vector<std::string> with;
+		if (!weapon.empty())
+			with.push_back(weapon);
+		if (!ammo.empty())
+			with.push_back(ammo);
+		picture.shot = fmt::format("{}'s arrows ({:g} damage{}{}){}", shooter, kArrowDamage, with.empty() ? "" : ", ", Joined(with),
+			scenario.perks.empty() ? "" : " with the scenario's perks");
+		picture.subject = fmt::format("{} of {} ({})", actor, scenario.path.string(), Describe(*drawn));
+
+		// A creature longer than wide is seen from its side.
+		if (target->skeleton == Skeleton::kCustom) {
+			const auto [minX, maxX] = std::minmax_element(picture.skeleton.begin(), picture.skeleton.end(),
+				[](const SkeletonNode& a, const SkeletonNode& b) { return a.offset[0] < b.offset[0]; });
+			const auto [minY, maxY] = std::minmax_element(picture.skeleton.begin(), picture.skeleton.end(),
+				[](const SkeletonNode& a, const SkeletonNode& b) { return a.offset[1] < b.offset[1]; });
+			picture.side = maxY->offset[1] - minY->offset[1] > maxX->offset[0] - minX->offset[0];
+		}
+		AimAtEveryLocation(picture, shooter, weapon, ammo);
+		return picture;
+	}
+
+	float Location::Mean() const
+	{
+		double sum = 0.0;
+		for (const auto& [multiplier, count] : multipliers)
+			sum += static_cast<double>(multiplier) * static_cast<double>(count);
+		return arrows ? static_cast<float>(sum / static_cast<double>(arrows)) : 0.0F;
+	}
+
+	bool Location::Ruled() const
+	{
+		return std::any_of(rules.begin(), rules.end(), [](const auto& entry) { return !entry.first.empty(); });
+	}
+
+	void Measured::Add(const Picture& picture, const Report& report)
+	{
+		seed = report.seed;
+		const auto& shots = picture.scenario.shots;
+		for (std::size_t i = 0; i < report.shots.size() && i < shots.size(); ++i) {
 			const auto& shot = report.shots[i];
-			const auto& node = scenario.shots[i].node;
-			auto found = std::find_if(measured.locations.begin(), measured.locations.end(),
-				[&](const Location& l) { return l.node == node; });
-			if (found == measured.locations.end()) {
+			const auto& node = shots[i].node;
+			auto found = std::find_if(locations.begin(), locations.end(), [&](const Location& l) { return l.node == node; });
+			if (found == locations.end()) {
 				Location location;
 				location.node = node;
-				for (const auto& bone : HumanoidSkeleton())
+				for (const auto& bone : picture.skeleton)
 					if (bone.name == node)
 						location.offset = bone.offset;
-				measured.locations.push_back(std::move(location));
-				found = measured.locations.end() - 1;
+				locations.push_back(std::move(location));
+				found = locations.end() - 1;
 			}
 			auto& location = *found;
 			location.struck = shot.handled ? shot.node : "(ignored)";
@@ -178,97 +240,43 @@ namespace scenario
 			++location.rules[rules];
 			++location.arrows;
 		}
-		for (const auto& location : measured.locations)
-			measured.arrows = std::max(measured.arrows, location.arrows);
-		return measured;
+		for (const auto& location : locations)
+			arrows = std::max(arrows, location.arrows);
 	}
 
-	std::string DrawSvg(const Measured& measured)
+	std::vector<std::string> RulesNotDrawn(const Picture& picture, const Measured& measured,
+		const std::vector<Settings::LocationRule>& rules)
 	{
-		double top = 3.0;
-		for (const auto& location : measured.locations)
-			for (const auto& [multiplier, count] : location.multipliers)
-				top = std::max(top, std::ceil(static_cast<double>(multiplier)));
-
-		std::string svg = fmt::format(
-			"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\" "
-			"font-family=\"sans-serif\">\n"
-			"<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-			"<text x=\"20\" y=\"32\" font-size=\"20\" font-weight=\"bold\">Damage multiplier by hit location</text>\n"
-			"<text x=\"20\" y=\"54\" font-size=\"12\" fill=\"#444\">{2}: the player's arrows ({3:g} damage) against a "
-			"default NPC (NordRace, male, no armour, base health 100), seen from the front; {4} arrows per location, "
-			"seed {5}</text>\n",
-			kWidth, kHeight, Escape(measured.ini), kArrowDamage, measured.arrows, measured.seed);
-
-		// The bones: a line from every node to its parent.
-		const auto& skeleton = HumanoidSkeleton();
-		svg += "<g stroke=\"#999\" stroke-width=\"3\" stroke-linecap=\"round\">\n";
-		for (const auto& node : skeleton) {
-			if (node.leaf || node.parent.empty())
+		std::vector<std::string> notes;
+		for (const auto& rule : rules) {
+			const auto applied = std::any_of(measured.locations.begin(), measured.locations.end(), [&](const Location& location) {
+				return std::any_of(location.rules.begin(), location.rules.end(), [&](const auto& entry) {
+					return ("+" + entry.first + "+").find("+" + rule.name + "+") != std::string::npos;
+				});
+			});
+			if (applied)
 				continue;
-			for (const auto& parent : skeleton)
-				if (parent.name == node.parent)
-					svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\"/>\n", ScreenX(parent.offset),
-						ScreenY(parent.offset), ScreenX(node.offset), ScreenY(node.offset));
+			if (!rule.hasRegexp) {
+				notes.push_back(fmt::format("{}: no Regexp, so it never applies", rule.name));
+				continue;
+			}
+			// What an arrow can be counted as striking: the locations, and the nodes they count as.
+			const auto struck = std::any_of(measured.locations.begin(), measured.locations.end(), [&](const Location& location) {
+				return rule.Regexp.Matches(location.node) || rule.Regexp.Matches(location.struck);
+			});
+			const auto drawn = std::any_of(picture.skeleton.begin(), picture.skeleton.end(),
+				[&](const SkeletonNode& node) { return rule.Regexp.Matches(node.name); });
+			if (struck)
+				notes.push_back(fmt::format("{}: its pattern {} matches a node drawn, but it never applied to these arrows "
+											"(its conditions or its chance)",
+					rule.name, rule.Regexp.text()));
+			else if (drawn)
+				notes.push_back(fmt::format("{}: its pattern {} matches only nodes without a hitbox, which the game never "
+											"reports as struck",
+					rule.name, rule.Regexp.text()));
+			else
+				notes.push_back(fmt::format("{}: its pattern {} matches no node drawn", rule.name, rule.Regexp.text()));
 		}
-		svg += "</g>\n";
-		for (const auto& node : skeleton)
-			if (!node.leaf && !node.hitbox)
-				svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3\" fill=\"#999\"><title>{}</title></circle>\n",
-					ScreenX(node.offset), ScreenY(node.offset), Escape(node.name));
-		svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" fill=\"#666\" text-anchor=\"middle\">"
-						   "the actor's right</text>\n<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" fill=\"#666\" "
-						   "text-anchor=\"middle\">its left</text>\n",
-			kFigureX - 170.0, kFigureBase + 30.0, kFigureX + 170.0, kFigureBase + 30.0);
-
-		// The hit locations, numbered as in the table.
-		svg += fmt::format("<text x=\"{}\" y=\"90\" font-size=\"13\" font-weight=\"bold\">#</text>"
-						   "<text x=\"{}\" y=\"90\" font-size=\"13\" font-weight=\"bold\">hit location</text>"
-						   "<text x=\"{}\" y=\"90\" font-size=\"13\" font-weight=\"bold\">multiplier</text>"
-						   "<text x=\"{}\" y=\"90\" font-size=\"13\" font-weight=\"bold\">rules applied</text>\n",
-			kTableX, kTableX + 30.0, kTableX + 280.0, kTableX + 420.0);
-		for (std::size_t i = 0; i < measured.locations.size(); ++i) {
-			const auto& location = measured.locations[i];
-			const auto mean = static_cast<double>(location.Mean());
-			const bool varies = location.multipliers.size() > 1;
-			const auto fill = Colour(mean, top);
-			const auto name = location.struck == location.node || location.struck.empty()
-			                      ? location.node
-			                      : location.node + " (counts as " + location.struck + ")";
-			svg += fmt::format(
-				"<g class=\"location\" data-node=\"{}\" data-multiplier=\"{}\">"
-				"<title>{}: {}</title>"
-				"<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"12\" fill=\"{}\" stroke=\"#222\" stroke-width=\"{}\"{}/>"
-				"<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"9\" text-anchor=\"middle\">{}</text></g>\n",
-				Escape(location.node), Short(mean), Escape(name), Escape(Outcomes(location)), ScreenX(location.offset),
-				ScreenY(location.offset), fill, varies ? 2 : 1, varies ? " stroke-dasharray=\"3 2\"" : "",
-				ScreenX(location.offset), ScreenY(location.offset) + 3.0, i + 1);
-			const double y = 114.0 + 24.0 * static_cast<double>(i);
-			svg += fmt::format(
-				"<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"16\" height=\"16\" fill=\"{}\" stroke=\"#222\"/>"
-				"<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"12\">{}</text>"
-				"<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"12\">{}</text>"
-				"<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"12\">{}</text>"
-				"<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"12\">{}</text>\n",
-				kTableX - 24.0, y - 12.0, fill, kTableX, y, i + 1, kTableX + 30.0, y, Escape(name), kTableX + 280.0, y,
-				Escape(Outcomes(location)), kTableX + 420.0, y, Escape(Rules(location)));
-		}
-
-		// The legend: the colour scale from 0 to `top`, white at 1.
-		const double legendY = kHeight - 60.0;
-		const double legendWidth = 400.0;
-		svg += fmt::format("<defs><linearGradient id=\"scale\" x1=\"0\" x2=\"1\" y1=\"0\" y2=\"0\">"
-						   "<stop offset=\"0\" stop-color=\"{}\"/><stop offset=\"{:.4f}\" stop-color=\"{}\"/>"
-						   "<stop offset=\"1\" stop-color=\"{}\"/></linearGradient></defs>\n"
-						   "<text x=\"{}\" y=\"{:.1f}\" font-size=\"12\">damage multiplier (dashed: it varies with the "
-						   "percent rolls; the colour is the average)</text>\n"
-						   "<rect x=\"{}\" y=\"{:.1f}\" width=\"{}\" height=\"16\" fill=\"url(#scale)\" stroke=\"#222\"/>\n",
-			Hex(kLow), 1.0 / top, Hex(kNeutral), Hex(kHigh), kTableX, legendY - 8.0, kTableX, legendY, legendWidth);
-		for (double tick = 0.0; tick <= top + 1e-9; tick += tick < 1.0 ? 0.5 : 1.0)
-			svg += fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1:.1f}\" y2=\"{2:.1f}\" stroke=\"#222\"/>"
-							   "<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"11\" text-anchor=\"middle\">x{4}</text>\n",
-				kTableX + legendWidth * tick / top, legendY + 16.0, legendY + 21.0, legendY + 34.0, Short(tick));
-		svg += "</svg>\n";
-		return svg;
+		return notes;
 	}
 }

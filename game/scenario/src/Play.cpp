@@ -4,10 +4,12 @@
 // step becomes the report of its arrow.
 #include "scenario/Play.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "TraceWords.h"
 #include "host/DebugOutput.h"
 #include "sim/Feedback.h"
 #include "sim/Game.h"
@@ -30,7 +32,7 @@ namespace scenario
 
 	namespace
 	{
-		constexpr std::string_view kTraceLine = "Tarsivel: ";
+		namespace words = Tarsivel::TraceWords;
 		constexpr std::string_view kWidgetCall = "_root.widget.PopupText";
 
 		RE::NiPoint3 Point(const Vec3& v) { return { v[0], v[1], v[2] }; }
@@ -129,7 +131,7 @@ namespace scenario
 		// "x2.5" -> 2.5; the plug-in writes the shortest text that reads back as its float.
 		bool ReadMultiplier(std::string_view text, float& out)
 		{
-			if (!text.starts_with('x'))
+			if (!text.starts_with(words::kMultiplier))
 				return false;
 			text.remove_prefix(1);
 			const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -145,11 +147,20 @@ namespace scenario
 			return word;
 		}
 
+		// Takes `words` and the blank after them off `text`, when it starts with them.
+		bool Skip(std::string_view& text, std::string_view words)
+		{
+			if (!text.starts_with(words) || (text.size() > words.size() && text[words.size()] != ' '))
+				return false;
+			text.remove_prefix(std::min(text.size(), words.size() + 1));
+			return true;
+		}
+
 		// The plug-in's queue as its debugger lines tell it: each entry by the shot that queued it.
 		class QueueMirror
 		{
 		public:
-			// "pending <place> queued|consumed|expired|dropped [x<multiplier>]".
+			// "<place> queued|consumed|expired|dropped [x<multiplier>]", after "pending".
 			void Read(std::string_view text, std::size_t shot, ShotReport& r)
 			{
 				std::size_t place = 0;
@@ -159,20 +170,20 @@ namespace scenario
 				const auto what = Word(text);
 				float multiplier = 1.0F;
 				const bool hasMultiplier = ReadMultiplier(text, multiplier);
-				if (what == "queued") {
+				if (what == words::kQueued) {
 					place = std::min(place, _entries.size());
 					_entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(place), PendingEntry{ shot, multiplier });
 					r.pending = Pending::kQueued;
 					r.pendingMultiplier = multiplier;
 					r.pendingPlace = place;
-				} else if (what == "consumed") {
+				} else if (what == words::kConsumed) {
 					r.hitTook = true;
 					r.took = Take(place);
 					if (hasMultiplier)
 						r.took.multiplier = multiplier;
-				} else if (what == "expired") {
+				} else if (what == words::kExpired) {
 					r.expired.push_back(Take(place));
-				} else if (what == "dropped") {
+				} else if (what == words::kDropped) {
 					r.dropped.push_back(Take(place));
 				}
 			}
@@ -197,26 +208,36 @@ namespace scenario
 		{
 			for (const auto& line : host::TakeDebugOutput()) {
 				std::string_view text{ line };
-				if (!text.starts_with(kTraceLine))
+				if (!text.starts_with(words::kPrefix))
 					continue;
-				text.remove_prefix(kTraceLine.size());
-				const auto what = Word(text);
-				if (what == "node") {
+				text.remove_prefix(words::kPrefix.size());
+				if (Skip(text, words::kNode)) {
 					r.handled = true;
 					r.node = text;
-				} else if (what == "rule") {
-					// "rule x<multiplier> <section>"
+				} else if (Skip(text, words::kRule)) {
+					// "x<multiplier> <section>"
 					const auto multiplier = Word(text);
 					float value = 1.0F;
 					r.rules.emplace_back(ReadMultiplier(multiplier, value) ? text : multiplier);
 					r.ruleMultipliers.push_back(value);
-				} else if (what == "impact" && text.starts_with("cleared by ")) {
-					r.impactCleared = text.substr(std::string_view{ "cleared by " }.size());
-				} else if (what == "not" && text.starts_with("queued ")) {
-					text.remove_prefix(std::string_view{ "queued " }.size());
+				} else if (Skip(text, words::kEffectRoll)) {
+					// "<draw> chance <chance> <name>"
+					EffectRoll roll;
+					roll.rule = r.rules.empty() ? 0 : r.rules.size() - 1;
+					const auto draw = Word(text);
+					(void)std::from_chars(draw.data(), draw.data() + draw.size(), roll.roll);
+					if (!Skip(text, words::kChance))
+						continue;
+					const auto chance = Word(text);
+					(void)std::from_chars(chance.data(), chance.data() + chance.size(), roll.chance);
+					roll.name = text;
+					r.rolls.push_back(std::move(roll));
+				} else if (Skip(text, words::kImpactCleared)) {
+					r.impactCleared = text;
+				} else if (Skip(text, words::kNotQueued)) {
 					r.pending = Pending::kNoShooter;
 					(void)ReadMultiplier(text, r.pendingMultiplier);
-				} else if (what == "pending") {
+				} else if (Skip(text, words::kPending)) {
 					queue.Read(text, r.number, r);
 				}
 			}
@@ -227,9 +248,8 @@ namespace scenario
 		{
 			if (shot.target.empty() || !target)
 				return "no target";
-			for (const auto& actor : world.deadActors)
-				if (actor == shot.target)
-					return "the target is dead";
+			if (sim::IsDead(target))
+				return "the target is dead";
 			if (!shot.validTarget)
 				return "the shooter does not count the target as a valid target";
 			if (!world.bodies.contains(shot.target))
@@ -355,16 +375,21 @@ namespace scenario
 
 				const auto mark = _feedback ? sim::MarkRecords() : sim::RecordMark{};
 				r.healthBefore = sim::Health(target);
+				const bool alive = !sim::IsDead(target);
 				(void)host::TakeDebugOutput();
 				r.hitTime = Now();
 
 				const auto result = _game.ProcessHit(_strikes[index]);
+				_game.Forget(_strikes[index]);
 
 				ReadDebugOutput(_queue, r);
 				MarkEnds(r);
 				r.damageBefore = shot.damage;
 				r.damageAfter = result.hitProcessed ? result.damageApplied : 0.0F;
 				r.healthAfter = sim::Health(target);
+				r.died = alive && sim::IsDead(target);
+				if (_scenario.heal)
+					sim::Heal(_world.actors.at(shot.target));
 				r.impactResult = result.projectileImpactResult;
 				r.bounced = shot.impactResult == RE::ImpactResult::kStick && r.impactResult == RE::ImpactResult::kBounce;
 				r.impact = result.impactUsed ? NameIn<const RE::TESForm*>(_world.editorIDs, RE::AsForm(result.impactUsed)) : "";

@@ -5,12 +5,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
+#include "Settings.h"
+#include "host/ExitCodes.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/System.h"
 #include "scenario/Check.h"
-#include "scenario/Commands.h"
 #include "scenario/Play.h"
+#include "sim/Feedback.h"
 
 namespace scenario::detail
 {
@@ -94,7 +98,7 @@ namespace scenario::detail
 		const auto text = ReadText(ini);
 		if (!text) {
 			err << "tarsivel-sim: cannot read the INI " << Shown(ini) << '\n';
-			return kExitBadInput;
+			return host::kExitBadInput;
 		}
 		// Named before the game's folder becomes the working directory.
 		const auto iniName = Shown(ini);
@@ -102,8 +106,12 @@ namespace scenario::detail
 		if (!check.errors.empty()) {
 			err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
 			WriteCheck(err, iniName, check);
-			return kExitIniErrors;
+			return host::kExitIniErrors;
 		}
+		if (const auto warnings = check.Count(Severity::kWarning); warnings > 0)
+			err << fmt::format("tarsivel-sim: the INI {} has {} warning{}: the game reads it without a word; `tarsivel-sim "
+							   "check` lists them\n",
+				iniName, warnings, warnings == 1 ? "" : "s");
 
 		auto parsed = host::ParseOptions(loader);
 		if (!parsed.options) {
@@ -130,26 +138,38 @@ namespace scenario::detail
 		};
 		hooks.ready = [&](bool loaded) -> int {
 			if (!loaded) {
-				err << "tarsivel-sim: the plug-in did not install its patches; see its log\n";
+				err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why)\n";
 				return host::kExitSetup;
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it
 			// shares with this process and never seeds itself.
 			host::SeedPluginRandom(seed);
-			auto report = PlayShots(scenario, world, feedback);
-			report.ini = iniName;
-			report.seed = seed;
-			report.ruleLines = check.ruleLines;
+			const auto play = [&] {
+				auto report = PlayShots(scenario, world, feedback);
+				ExplainEffects(report, world, Settings::LocationRules);
+				report.ini = iniName;
+				report.seed = seed;
+				report.ruleLines = check.ruleLines;
+				return report;
+			};
+			for (std::size_t round = 1; round < session.rounds; ++round) {
+				session.eachRound(play());
+				sim::ForgetRecords();
+			}
+			auto report = play();
+			if (session.eachRound)
+				session.eachRound(report);
 			played = true;
 			return done(report);
 		};
 		std::ostringstream progress;
 		auto code = host::Run(options, program, progress, err, hooks);
-		if (code == host::kExitOk && !played) {
-			err << "tarsivel-sim: the plug-in refused to load:\n" << progress.str();
+		if (code == host::kExitSetup) {
+			// The loader's own lines say how far the game came; no earlier run's log is shown.
+			err << "The loader's lines of this run:\n" << progress.str() << "Nothing was played.\n";
+		} else if (code == host::kExitOk && !played) {
+			err << "tarsivel-sim: the game ended before the shots\n" << progress.str();
 			code = host::kExitSetup;
-		} else if (code == host::kExitSetup) {
-			err << progress.str();
 		}
 		return code;
 	}

@@ -20,6 +20,11 @@ namespace scenario::detail
 		std::uint32_t seed{ 1 };
 		std::vector<std::string> loader;  // the loader's own options
 		bool feedback{ true };            // read every record of the game back (PlayShots)
+		// The scenario's shots played this many times over, each round's report handed to
+		// `eachRound` and then let go, with the game's records of it: memory stays that of one
+		// round. `done` gets the last round's.
+		std::size_t rounds{ 1 };
+		std::function<void(const Report&)> eachRound{};
 	};
 
 	// The game with the plug-in and the session's INI, `scenario`'s world and its shots; `done`

@@ -87,15 +87,47 @@ namespace scenario
 		}
 
 		// When the plug-in ignored the impact: what the game did with the arrow on its own.
-		std::string IgnoredText(const ShotReport& r)
+		std::string IgnoredText(const Report& report, const ShotReport& r)
 		{
 			const auto damage = r.damageAfter == r.damageBefore ? fmt::format("its full {} damage", Number(r.damageAfter))
 			                                                    : "damage " + Damage(r);
 			const auto arrow = r.bounced ? std::string("bounced off") : "impact result " + ImpactResultName(r.impactResult);
-			const auto why = r.ignored == "the target is dead" ? r.target + " is dead, and the plug-in ignores arrows that strike the dead"
+			std::string dead = r.target + " is dead";
+			for (const auto& earlier : report.shots)
+				if (earlier.number < r.number && earlier.died && earlier.target == r.target)
+					dead = fmt::format("{} died at the hit of shot {}", r.target, earlier.number);
+			const auto why = r.ignored == "the target is dead" ? dead + ", and the plug-in ignores arrows that strike the dead"
 			                                                   : "the plug-in ignored the impact (" + r.ignored + ")";
 			return fmt::format("nothing the plug-in counts: {}; the game alone handled the arrow ({}) and its hit ({})", why,
 				arrow, damage);
+		}
+
+		// Whether an applied rule's effect was cast, and why not.
+		std::string EffectText(const EffectOutcome& e)
+		{
+			const auto head = fmt::format("{} of {}", e.name.empty() ? std::string("an effect without an editor ID") : e.name, e.rule);
+			if (e.result == EffectOutcome::Result::kNoName)
+				return head + ": never cast: an EffectChance without its EffectName names nothing";
+			const auto chance = e.scaledChance == e.chance
+			                        ? fmt::format("its chance {}", e.chance)
+			                        : fmt::format("its chance {} ({} as written, scaled by the hit against the target's health)",
+										  e.scaledChance, e.chance);
+			const auto notCastable = !e.found ? std::string("no form has this editor ID")
+			                         : !e.form.empty() ? fmt::format("it is {}, not a spell, enchantment or potion", e.form)
+			                                           : std::string{};
+			switch (e.result) {
+			case EffectOutcome::Result::kCast:
+				return fmt::format("{}: cast (the roll {} is at most {})", head, e.roll, chance);
+			case EffectOutcome::Result::kRollFailed:
+				return fmt::format("{}: not cast: the roll {} is above {}{}", head, e.roll, chance,
+					notCastable.empty() ? std::string{} : "; besides, " + notCastable);
+			case EffectOutcome::Result::kNoForm:
+			case EffectOutcome::Result::kNotASpell:
+				return fmt::format("{}: not cast: {} (the roll {} was at most {})", head, notCastable, e.roll, chance);
+			case EffectOutcome::Result::kNoName:
+				break;
+			}
+			return head;
 		}
 
 		// What became of a shot's own entry, when its own hit's lines do not say it.
@@ -162,7 +194,7 @@ namespace scenario
 					Number(std::sqrt(r.velocity[0] * r.velocity[0] + r.velocity[1] * r.velocity[1] + r.velocity[2] * r.velocity[2])),
 					Number(r.point[0]), Number(r.point[1]), Number(r.point[2])));
 			if (!r.handled) {
-				Line(out, "struck", IgnoredText(r));
+				Line(out, "struck", IgnoredText(report, r));
 			} else {
 				std::string how = r.reportedNode.empty()       ? "the node nearest to the point"
 				                  : r.reportedNode == r.node ? "reported by the game"
@@ -176,7 +208,8 @@ namespace scenario
 			}
 			PendingLines(out, r);
 			Line(out, "damage",
-				Damage(r) + fmt::format("; {}'s health {} -> {}", r.target, Number(r.healthBefore), Number(r.healthAfter)));
+				Damage(r) + fmt::format("; {}'s health {} -> {}{}", r.target, Number(r.healthBefore), Number(r.healthAfter),
+								r.died ? fmt::format(": {} dies", r.target) : std::string{}));
 			Line(out, "arrow", r.bounced ? "bounces off (deflected)" : "impact result " + ImpactResultName(r.impactResult));
 			if (!r.impactCleared.empty())
 				Line(out, "impact",
@@ -189,6 +222,10 @@ namespace scenario
 				texts.push_back(fmt::format("{}{} cast by {} on {}", cast.spell, cast.name.empty() ? "" : " (" + cast.name + ")",
 					cast.caster, cast.target));
 			Lines(out, "spells", texts);
+			texts.clear();
+			for (const auto& effect : r.effects)
+				texts.push_back(EffectText(effect));
+			Lines(out, "effects", texts);
 			texts.clear();
 			for (const auto& effect : r.amplified) {
 				std::vector<std::string> changes;

@@ -228,9 +228,6 @@ namespace scenario
 		for (const auto& [id, actor] : world.actors)
 			world.ids[actor->AsReference()] = id;
 		for (const auto* actor : actors)
-			if (actor->dead)
-				world.deadActors.push_back(actor->id);
-		for (const auto* actor : actors)
 			builder.Effects(*actor);
 		builder.Perks(scenario);
 

@@ -1,6 +1,9 @@
 // One arrow as the game plays it: the projectile and hit data are built here, then the image's
 // own machine code runs the damage function, the projectile-impact function and the hit-data
 // function, which asks the impact-data function for the impact it shows.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "Internal.h"
@@ -14,6 +17,24 @@ namespace sim
 		{
 			return static_cast<std::size_t>(type == RE::FormType::ProjectileArrow ? RE::ArrowProjectile::kSize.In(layout)
 			                                                                      : RE::MissileProjectile::kSize.In(layout));
+		}
+
+		// Zeroed storage of `size` bytes: a forgotten strike's, else the arena's.
+		void* Storage(State& s, std::size_t size)
+		{
+			auto& spare = s.spareRecords[size];
+			if (spare.empty())
+				return s.arena.Allocate(size, 16);
+			void* bytes = spare.back();
+			spare.pop_back();
+			std::memset(bytes, 0, size);
+			return bytes;
+		}
+
+		template <class T>
+		T* NewShotRecord(State& s, std::size_t size = sizeof(T))
+		{
+			return ::new (Storage(s, size > sizeof(T) ? size : sizeof(T))) T{};
 		}
 
 		template <class T>
@@ -58,7 +79,11 @@ namespace sim
 		s.hitContextIntact = context == s.hitContext;
 		auto* target = Game::Get().Resolve(hit->target);
 		if (target && target->Is(RE::FormType::ActorCharacter)) {
-			InfoOf(target).health -= hit->totalDamage;
+			auto& info = InfoOf(target);
+			info.health -= hit->totalDamage;
+			// As in the game, an actor whose health reaches 0 dies.
+			if (info.health <= 0.0F)
+				info.dead = true;
 			s.damageApplied = hit->totalDamage;
 		}
 		// While handling the hit the game asks which impact to show.
@@ -95,7 +120,7 @@ namespace sim
 		if (shot.type != RE::FormType::ProjectileArrow && shot.type != RE::FormType::ProjectileMissile)
 			throw std::invalid_argument("sim: a shot is an arrow or a missile");
 		const auto layout = s.layout;
-		auto* projectile = NewRecord<RE::Projectile>(s, ProjectileSize(shot.type, layout));
+		auto* projectile = NewShotRecord<RE::Projectile>(s, ProjectileSize(shot.type, layout));
 		RegisterForm(s, projectile->AsForm(), shot.type, 0, {});
 		RegisterReference(s, projectile->AsReference(), s.tables.projectile);
 		projectile->flags(layout) = shot.flags;
@@ -108,7 +133,7 @@ namespace sim
 		projectile->AsMissile()->impactResult(layout) = shot.impactResult;
 		auto& impacts = projectile->impacts(layout);
 		for (const auto& record : shot.impacts) {
-			auto* impact = arena.New<RE::ImpactData>();
+			auto* impact = NewShotRecord<RE::ImpactData>(s);
 			impact->desiredTargetLoc = record.point;
 			impact->negativeVelocity = { -shot.velocity.x, -shot.velocity.y, -shot.velocity.z };
 			impact->collidee = record.noCollidee ? RE::ObjectRefHandle{}
@@ -126,10 +151,9 @@ namespace sim
 	Strike Game::StrikeWith(const Shot& shot)
 	{
 		auto& s = state();
-		auto& arena = s.arena;
 		auto* projectile = MakeProjectile(shot);
 
-		auto* hit = arena.New<RE::HitData>();
+		auto* hit = NewShotRecord<RE::HitData>(s);
 		hit->hitPosition = shot.hitPositionSet ? shot.hitPosition
 		                   : shot.impacts.empty() ? RE::NiPoint3{}
 		                                          : shot.impacts.front().point;
@@ -183,6 +207,31 @@ namespace sim
 		out.damageSiteMismatch = DamageSiteMismatch();
 		out.misalignedCalls = MisalignedCalls() - misaligned;
 		return out;
+	}
+
+	void Game::Forget(const Strike& strike)
+	{
+		auto& s = state();
+		auto* projectile = strike.projectile;
+		if (!projectile)
+			return;
+		auto* reference = projectile->AsReference();
+		if (const auto found = s.references.find(reference); found != s.references.end()) {
+			s.handles.erase(found->second.handle.native);
+			s.references.erase(found);
+		}
+		if (const auto form = std::find(s.forms.rbegin(), s.forms.rend(), projectile->AsForm()); form != s.forms.rend())
+			s.forms.erase(std::next(form).base());
+		const auto keep = [&](void* bytes, std::size_t size) { s.spareRecords[size].push_back(bytes); };
+		// Only the first impact record has storage of its own; further ones hang in list nodes.
+		auto& impacts = projectile->impacts(s.layout);
+		if (auto* first = impacts.front(); first && !impacts.head.next)
+			keep(first, sizeof(RE::ImpactData));
+		if (strike.hit) {
+			s.gameImpacts.erase(strike.hit);
+			keep(strike.hit, sizeof(RE::HitData));
+		}
+		keep(projectile, std::max(ProjectileSize(projectile->GetFormType(), s.layout), sizeof(RE::Projectile)));
 	}
 
 	ShotResult Game::FireArrow(const Shot& shot)

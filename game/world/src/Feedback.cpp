@@ -416,6 +416,20 @@ namespace sim
 			TailOf(s.unplayable, mark.unplayable), TailOf(s.casts, mark.casts), TailOf(s.awards, mark.awards) };
 	}
 
+	void ForgetRecords()
+	{
+		auto& s = S();
+		std::lock_guard lock{ s.recordMutex };
+		s.invocations.clear();
+		s.notifications.clear();
+		s.dropped = 0;
+		s.console.clear();
+		s.sounds.clear();
+		s.unplayable.clear();
+		s.casts.clear();
+		s.awards.clear();
+	}
+
 	std::size_t LiveMovieArrays()
 	{
 		std::lock_guard lock{ S().recordMutex };

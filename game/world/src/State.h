@@ -211,6 +211,8 @@ namespace sim
 		// The arrow flow: what the game's functions saw during the current shot.
 		void* hitContext{ nullptr };
 		std::unordered_map<const RE::HitData*, RE::BGSImpactData*> gameImpacts;
+		// Storage of forgotten strikes, by size, for the next ones (Game::Forget).
+		std::unordered_map<std::size_t, std::vector<void*>> spareRecords;
 		bool impactFunctionCalled{ false };
 		bool impactArgumentsIntact{ true };
 		RE::BGSImpactData* impactUsed{ nullptr };

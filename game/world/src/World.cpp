@@ -428,6 +428,14 @@ namespace sim
 		InfoOf(actor->AsReference()).baseValues[static_cast<std::int32_t>(value)] = amount;
 	}
 	float Health(const RE::Actor* actor) { return InfoOf(actor->AsReference()).health; }
+	bool IsDead(Ref reference) { return InfoOf(reference).dead; }
+	void Heal(RE::Actor* actor)
+	{
+		auto& info = InfoOf(actor->AsReference());
+		const auto base = info.baseValues.find(static_cast<std::int32_t>(RE::ActorValue::kHealth));
+		info.health = base == info.baseValues.end() ? 0.0F : base->second;
+		info.dead = false;
+	}
 
 	float BaseActorValue(const RE::TESObjectREFR* reference, std::int32_t value)
 	{

@@ -11,4 +11,6 @@ namespace SKSE::WinAPI
 	int ShowMessageBox(const char* text, const char* caption) noexcept;
 	// A line for an attached debugger; nothing happens when none listens.
 	void WriteDebugOutput(const char* text) noexcept;
+	// Whether a debugger is attached to the process.
+	[[nodiscard]] bool DebuggerPresent() noexcept;
 }

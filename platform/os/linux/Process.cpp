@@ -81,6 +81,10 @@ namespace SKSE::detail::os
 
 	void TerminateProcess(int code) noexcept
 	{
+		// The game's process ends the game, as Windows' TerminateProcess, when the host offers it.
+		using EndFunction = void (*)(int code);
+		if (const auto end = reinterpret_cast<EndFunction>(HostSymbol("TarsivelWin32_TerminateProcess")))
+			end(code);
 		::_exit(code);
 	}
 

@@ -29,4 +29,9 @@ namespace SKSE::WinAPI
 		if (text)
 			::OutputDebugStringA(text);
 	}
+
+	bool DebuggerPresent() noexcept
+	{
+		return ::IsDebuggerPresent() != FALSE;
+	}
 }

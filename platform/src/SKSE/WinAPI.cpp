@@ -12,6 +12,7 @@ namespace SKSE::WinAPI
 		using MessageBoxFunction = int (*)(const char* text, const char* caption);
 		using CounterFunction = int (*)(long long* value);
 		using DebugOutputFunction = void (*)(const char* text);
+		using DebuggerFunction = int (*)();
 
 		struct HostFunctions
 		{
@@ -19,6 +20,7 @@ namespace SKSE::WinAPI
 			CounterFunction counter;
 			CounterFunction frequency;
 			DebugOutputFunction debugOutput;
+			DebuggerFunction debugger;
 		};
 
 		template <class F>
@@ -34,7 +36,8 @@ namespace SKSE::WinAPI
 				HostFunctions f{ Resolve<MessageBoxFunction>("TarsivelWin32_MessageBoxA"),
 					Resolve<CounterFunction>("TarsivelWin32_QueryPerformanceCounter"),
 					Resolve<CounterFunction>("TarsivelWin32_QueryPerformanceFrequency"),
-					Resolve<DebugOutputFunction>("TarsivelWin32_OutputDebugStringA") };
+					Resolve<DebugOutputFunction>("TarsivelWin32_OutputDebugStringA"),
+					Resolve<DebuggerFunction>("TarsivelWin32_IsDebuggerPresent") };
 				// The counter and its frequency only make sense as a pair.
 				if (!f.counter || !f.frequency)
 					f.counter = f.frequency = nullptr;
@@ -76,5 +79,12 @@ namespace SKSE::WinAPI
 	{
 		if (const auto debugOutput = Host().debugOutput; debugOutput && text)
 			debugOutput(text);
+	}
+
+	bool DebuggerPresent() noexcept
+	{
+		// Without the host's answer, as a process that nothing debugs.
+		const auto debugger = Host().debugger;
+		return debugger && debugger() != 0;
 	}
 }

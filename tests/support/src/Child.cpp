@@ -123,9 +123,11 @@ namespace support
 
 	ChildResult RunSim(Sandbox& sandbox, const std::vector<std::string>& args)
 	{
+		// Without documents the folder is named all the same and never made, so the plug-in
+		// finds none instead of the user's own.
 		std::vector<std::string> argv{ SimPath().string(), "--game-dir", sandbox.GameDir().string(),
 			"--plugin", PluginPath().string() };
-		if (sandbox.withDocuments) {
+		if (sandbox.namesDocuments) {
 			argv.push_back("--documents");
 			argv.push_back(sandbox.Documents().string());
 		}

@@ -26,7 +26,7 @@ namespace support
 
 	void GameTest::SetUp()
 	{
-		const auto setup = Setup();
+		const auto setup = Needs();
 		_runtime = setup.runtime;
 		_booted.emplace(setup.runtime, setup.game);
 		// The plug-in's load reads the game module and its address data before any hit.

@@ -13,7 +13,7 @@ namespace host
 
 	[[nodiscard]] std::string AddressDataUsage(const std::string& program);
 
-	// `args` begins with the command's name. Exit status: 0 read, 1 unreadable or corrupt file,
-	// 2 usage error.
+	// `args` begins with the command's name. Exit status (host/ExitCodes.h): 0 read, 2 usage,
+	// 4 a file missing, unreadable or not an address library.
 	[[nodiscard]] int RunAddressData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 }

@@ -10,4 +10,9 @@ namespace host
 	void CaptureDebugOutput(const char* text);
 	// Every line captured since the last call, oldest first.
 	[[nodiscard]] std::vector<std::string> TakeDebugOutput();
+
+	// What the game answers a plug-in that asks whether a debugger is attached: yes, unless
+	// told otherwise, so that the plug-in writes the lines the rule simulator reads.
+	void SetDebuggerAttached(bool attached);
+	[[nodiscard]] bool DebuggerAttached();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "REL/Version.h"
@@ -19,9 +20,9 @@ namespace host
 		REL::GameVersion runtime{ 1, 6, 1170, 0 };
 		bool editor{ false };
 		std::optional<std::filesystem::path> gameDir;    // none: a fresh temporary folder
-		std::optional<std::filesystem::path> documents;  // sets XDG_DOCUMENTS_DIR
+		std::optional<std::filesystem::path> documents;  // the plug-in's Documents folder (PointDocumentsAt)
 		std::optional<std::filesystem::path> ini;        // copied to Data/SKSE/Plugins/Tarsivel.ini
-		std::optional<std::filesystem::path> plugin;     // none: Tarsivel.so beside the program
+		std::optional<std::filesystem::path> plugin;     // none: Tarsivel.so or Tarsivel.dll beside the program
 		// The address data file: the game's own unless replaced by a file or left out.
 		std::optional<std::filesystem::path> addressData;
 		bool writeAddressData{ true };
@@ -30,6 +31,7 @@ namespace host
 		bool offerBranchPool{ true };
 		std::size_t branchPoolSize{ 1 << 16 };
 		sim::SiteOptions sites;  // the game build's hook sites
+		bool debugger{ true };   // the game says a debugger is attached
 		bool help{ false };
 	};
 
@@ -41,6 +43,9 @@ namespace host
 
 	[[nodiscard]] ParsedOptions ParseOptions(const std::vector<std::string>& args);
 	[[nodiscard]] std::string Usage(const std::string& program);
+	// Whether the loader's option `name` takes a value (--runtime VERSION), for the commands
+	// that pass the loader's options on.
+	[[nodiscard]] bool TakesValue(std::string_view name);
 	// "1.6.1170.0" -> the version; nullopt when malformed.
 	[[nodiscard]] std::optional<REL::GameVersion> ParseVersion(const std::string& text);
 }

@@ -4,18 +4,11 @@
 #include <functional>
 #include <ostream>
 
+#include "host/ExitCodes.h"
 #include "host/Options.h"
 
 namespace host
 {
-	// Exit codes of the loader itself; a fatal report inside the plug-in ends the process with 1.
-	enum ExitCode : int
-	{
-		kExitOk = 0,
-		kExitUsage = 2,
-		kExitSetup = 3,
-	};
-
 	// For programs that play the game once it has loaded (the scenario runner).
 	struct RunHooks
 	{
@@ -24,11 +17,12 @@ namespace host
 		std::function<bool()> booted;
 		// The plug-in has loaded (its result given) and the data-loaded message is delivered;
 		// the result is the exit code. Not called when the loader refused the plug-in, or the
-		// plug-in refused the query.
+		// plug-in refused the query: the run then ends with kExitSetup.
 		std::function<int(bool loaded)> ready;
 	};
 
-	// Progress lines go to `out`, loader errors to `err`.
+	// Progress lines go to `out`, loader errors to `err`. A plug-in refused or disabled, or one
+	// whose load returned false, ends the run with kExitSetup.
 	[[nodiscard]] int Run(const Options& options, const std::filesystem::path& program, std::ostream& out, std::ostream& err,
 		const RunHooks& hooks = {});
 }

@@ -14,6 +14,10 @@ namespace host
 	// report is byte for byte the Linux one. Call before anything is written.
 	void WriteStreamsAsIs();
 
+	// A standard stream the program was started without (`>&-`) is held by a descriptor open
+	// for reading only: no file the program opens takes its place, and writes to it still fail.
+	void HoldStandardStreams();
+
 	// This program's file; `argv0` made absolute when the system cannot say.
 	[[nodiscard]] std::filesystem::path ProgramPath(const char* argv0);
 
@@ -26,10 +30,23 @@ namespace host
 	// library) cannot be deleted while the game runs.
 	void RemoveTempFolder(const std::filesystem::path& folder);
 
-	// From now on the user's Documents folder is `folder`, for this process and the plug-in:
-	// XDG_DOCUMENTS_DIR on Linux, the registry's User Shell Folders\Personal on Windows (the
-	// whole Wine prefix sees that one). False when it cannot be set.
+	// From now on the plug-in's Documents folder is `folder`: XDG_DOCUMENTS_DIR of this process
+	// on Linux; on Windows the game's answer in the plug-in's import slot for
+	// SHGetKnownFolderPath, while the user's own setting stays untouched. False when it cannot
+	// be set.
 	bool PointDocumentsAt(const std::filesystem::path& folder);
+
+	// The plug-in's file on this system, the default of --plugin beside this program
+	// ("Tarsivel.so", "Tarsivel.dll"), and what --documents changes, in the words of --help.
+	[[nodiscard]] const char* PluginFileName() noexcept;
+	[[nodiscard]] const char* DocumentsHelp() noexcept;
+
+	// Whether the system names a Documents folder for the user (XDG_DOCUMENTS_DIR on Linux; on
+	// Windows the registry always does).
+	[[nodiscard]] bool DocumentsFolderNamed();
+
+	// Ends this process at once with `code`, as the game's own termination does.
+	[[noreturn]] void ExitNow(int code);
 
 	// Seeds the generator behind the plug-in's std::rand. On Windows the game hands the plug-in
 	// the Linux C library's generator in place of msvcrt's, so both games roll the same numbers.

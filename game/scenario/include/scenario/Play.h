@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
 #include "scenario/Report.h"
 #include "scenario/Scenario.h"
 
@@ -17,7 +18,6 @@ namespace scenario
 		std::map<std::string, RE::Actor*> actors;  // by id, the player among them
 		std::map<const RE::TESObjectREFR*, std::string> ids;
 		std::map<std::string, RE::NiAVObject*> bodies;  // by actor id; absent: no 3D
-		std::vector<std::string> deadActors;
 		std::map<std::string, RE::TESObjectWEAP*> weapons;
 		std::map<std::string, RE::TESAmmo*> ammo;
 		std::map<std::string, RE::BGSImpactData*> impacts;
@@ -32,4 +32,9 @@ namespace scenario
 	// struck node, the rules, the pending hits and the damage are reported, not the game's
 	// other records (texts, sounds, casts, experience).
 	[[nodiscard]] Report PlayShots(const Scenario& scenario, const World& world, bool feedback = true);
+
+	// Says for each effect of every applied rule whether it was cast, or why not, from the
+	// plug-in's rolls, the rules as `rules` holds them (the parser's copy of this process) and
+	// the forms of the world.
+	void ExplainEffects(Report& report, const World& world, const std::vector<Settings::LocationRule>& rules);
 }

@@ -55,6 +55,37 @@ namespace scenario
 		float durationAfter{ 0.0F };
 	};
 
+	// One roll of an applied rule's effect, as the plug-in's line tells it.
+	struct EffectRoll
+	{
+		std::size_t rule{ 0 };  // the index in the shot's rules
+		std::string name;
+		std::int32_t roll{ 0 };    // the draw, 0 to 99
+		std::int32_t chance{ 0 };  // what it was held against: the chance scaled by the target's health
+	};
+
+	// One effect of an applied rule, and whether it was cast or why not.
+	struct EffectOutcome
+	{
+		enum class Result : std::uint8_t
+		{
+			kCast,
+			kRollFailed,  // the draw was above the chance
+			kNoForm,      // no form has the editor ID
+			kNotASpell,   // the form is of a kind the plug-in does not cast
+			kNoName,      // an EffectChance without its EffectName
+		};
+		std::string rule;
+		std::string name;          // editor ID; empty: none
+		std::int32_t chance{ 0 };  // as the INI gives it
+		bool rolled{ false };
+		std::int32_t roll{ 0 };
+		std::int32_t scaledChance{ 0 };
+		Result result{ Result::kNoName };
+		bool found{ false };  // a form has the editor ID
+		std::string form;     // when it is not one the plug-in casts: what it is, "a scroll"
+	};
+
 	// An entry of the plug-in's pending-hit queue, named by the shot whose impact queued it.
 	struct PendingEntry
 	{
@@ -112,7 +143,10 @@ namespace scenario
 		bool bounced{ false };  // a stick turned into a bounce
 		RE::ImpactResult impactResult{ RE::ImpactResult::kNone };
 		std::string impact;  // editor ID of the impact the game showed; empty: none
+		bool died{ false };  // the hit took the target to 0 health: the game marked it dead
 		std::vector<CastRecord> casts;
+		std::vector<EffectRoll> rolls;
+		std::vector<EffectOutcome> effects;  // of every applied rule, in order
 		std::vector<FloatingText> floating;
 		std::vector<HudLine> hud;
 		std::size_t hudDropped{ 0 };

@@ -234,6 +234,9 @@ namespace scenario
 		// Empty: each shot alone, a second apart (a scenario built by a program, not read).
 		std::vector<Step> steps;
 		bool timed{ false };  // it has a volley or a wait: the report gives each arrow's times
+		// Each hit's target is whole again once the hit is reported: every arrow meets it at its
+		// base health (the picture's, built by a program, not read).
+		bool heal{ false };
 	};
 
 	// The steps of `shots` played alone, kSecondsBetweenShots apart.

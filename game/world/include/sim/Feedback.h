@@ -118,6 +118,9 @@ namespace sim
 	};
 	// The records made since `mark`, each kind in order.
 	[[nodiscard]] Records RecordsSince(const RecordMark& mark);
+	// Drops every record kept so far; marks taken before count from nothing. A program playing
+	// shots without end keeps its memory.
+	void ForgetRecords();
 
 	[[nodiscard]] std::size_t ConditionEvaluations();
 

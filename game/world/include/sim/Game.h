@@ -196,6 +196,10 @@ namespace sim
 		[[nodiscard]] RE::Projectile* MakeProjectile(const Shot& shot);
 		Strike StrikeWith(const Shot& shot);
 		ShotResult ProcessHit(const Strike& strike);
+		// The strike's projectile and hit data are done with, as the game frees an arrow once its
+		// hit is processed: its handle names nothing, and the next strikes reuse its storage, so
+		// that a program playing arrows without end keeps its memory.
+		void Forget(const Strike& strike);
 		// The damage function alone, with the hit-data record in R13; returns the mismatch mask.
 		std::uint32_t RunDamageFunction(RE::HitData* hit);
 		[[nodiscard]] std::uint32_t DamageSiteMismatch() const noexcept;  // of the last run

@@ -201,7 +201,10 @@ namespace sim
 	void SetVelocity(Ref reference, RE::NiPoint3 velocity);
 	void Set3D(Ref reference, RE::NiAVObject* root);
 	void SetBaseActorValue(RE::Actor* actor, RE::ActorValue value, float amount);
-	[[nodiscard]] float Health(const RE::Actor* actor);  // current health, after hits
+	[[nodiscard]] float Health(const RE::Actor* actor);  // current health, after hits; at 0 or less the actor is dead
+	[[nodiscard]] bool IsDead(Ref reference);
+	// Back to its base Health and alive.
+	void Heal(RE::Actor* actor);
 	// Whether `actor` counts `other` as a valid target (default true).
 	void SetValidTarget(Ref actor, Ref other, bool valid);
 	// Whether `subject` has line of sight to `target` (default true).

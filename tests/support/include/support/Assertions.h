@@ -11,11 +11,12 @@
 namespace support
 {
 	// Exit code 1, one message box whose text is "<file>(<line>): <message>" with the given
-	// file, and a critical log line of the message (in the log file, else on stdout).
+	// file, and a critical log line of the message (in the log file, else on stdout). Through
+	// tarsivel-sim a fatal report that is not the INI's ends with 3 instead: `exitCode`.
 	inline ::testing::AssertionResult IsFatalReport(const ChildResult& result, const std::string& file,
-		const std::string& message)
+		const std::string& message, int exitCode = 1)
 	{
-		if (result.exitCode != 1)
+		if (result.exitCode != exitCode)
 			return ::testing::AssertionFailure() << "exit code " << result.exitCode << "\n" << result.Describe();
 		if (result.boxes.size() != 1)
 			return ::testing::AssertionFailure() << result.boxes.size() << " message boxes\n" << result.Describe();

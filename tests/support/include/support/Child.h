@@ -45,16 +45,27 @@ namespace support
 		[[nodiscard]] std::string Describe() const;
 	};
 
-	// The sandbox of one run: <root>/docs is the Documents folder (unless left out),
-	// <root>/game the game folder and working directory. On Windows the Documents folder is the
-	// registry's, for the whole Wine prefix: the tests that run children hold a lock on it.
+	// The sandbox of one run: <root>/docs is the Documents folder (made unless left out),
+	// <root>/game the game folder and working directory.
 	struct Sandbox
 	{
 		TempDir root;
 		bool withDocuments{ true };
+		// RunSim names the Documents folder (made or not) with --documents; without it the game
+		// takes the one the system names, or makes its own.
+		bool namesDocuments{ true };
 		// The settings file RunSim installs; none: no --ini. The default is the smallest valid one.
 		std::optional<std::string> ini{ "[Version]\nMajor=2\n" };
-		std::vector<std::pair<std::string, std::string>> environment;
+		std::vector<std::pair<std::string, std::string>> environment;  // an empty value unsets (on Linux)
+		// Where the child's standard output goes: the file `out` is read from, nowhere (closed,
+		// as `>&-`), or a device that is always full (as `>/dev/full`). Linux only.
+		enum class Output
+		{
+			kFile,
+			kClosed,
+			kFull,
+		};
+		Output output{ Output::kFile };
 
 		[[nodiscard]] std::filesystem::path Documents() const { return root.path() / "docs"; }
 		[[nodiscard]] std::filesystem::path GameDir() const { return root.path() / "game"; }

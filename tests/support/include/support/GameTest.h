@@ -2,7 +2,7 @@
 // The booted-game fixture: a fresh game at a runtime (support::BootedGame), the plug-in's state
 // back at its defaults, and what a suite asks for on top: the settings read from an INI text,
 // the floating text prepared, the four patches written. Suites derive and say what they need
-// in Setup(); the helpers that belong to one suite stay in that suite.
+// in Needs(); the helpers that belong to one suite stay in that suite.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ namespace support
 		void SetUp() override;
 		void TearDown() override;
 
-		[[nodiscard]] virtual GameSetup Setup() const { return {}; }
+		[[nodiscard]] virtual GameSetup Needs() const { return {}; }
 
 		[[nodiscard]] sim::Game& Game() const { return _booted->game(); }
 		[[nodiscard]] const REL::GameVersion& Runtime() const noexcept { return _runtime; }
@@ -53,7 +53,7 @@ namespace support
 	class RuntimesGameTest : public GameTest, public ::testing::WithParamInterface<REL::GameVersion>
 	{
 	protected:
-		[[nodiscard]] GameSetup Setup() const override
+		[[nodiscard]] GameSetup Needs() const override
 		{
 			GameSetup setup;
 			setup.runtime = GetParam();

@@ -1,5 +1,8 @@
 // The loader's system services on Linux.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +17,13 @@ namespace host
 	void WriteStreamsAsIs()
 	{
 		// Linux writes bytes as they are.
+	}
+
+	void HoldStandardStreams()
+	{
+		for (int fd = 0; fd <= 2; ++fd)
+			if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+				(void)::open("/dev/null", O_RDONLY);  // the lowest free descriptor: this one
 	}
 
 	fs::path ProgramPath(const char* argv0)
@@ -44,6 +54,27 @@ namespace host
 	{
 		std::error_code error;
 		return ::setenv("XDG_DOCUMENTS_DIR", fs::absolute(folder, error).c_str(), 1) == 0;
+	}
+
+	const char* PluginFileName() noexcept
+	{
+		return "Tarsivel.so";
+	}
+
+	const char* DocumentsHelp() noexcept
+	{
+		return "the user's Documents folder (sets XDG_DOCUMENTS_DIR)";
+	}
+
+	bool DocumentsFolderNamed()
+	{
+		const char* named = std::getenv("XDG_DOCUMENTS_DIR");
+		return named && *named;
+	}
+
+	void ExitNow(int code)
+	{
+		::_exit(code);
 	}
 
 	void SeedPluginRandom(std::uint32_t seed)

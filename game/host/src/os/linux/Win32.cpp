@@ -1,8 +1,9 @@
 // The Windows services the host process provides to plug-ins, exported with C names.
 // Message boxes are recorded (host/MessageBox.h); debug output is kept for the programs that
-// drive the game (host/DebugOutput.h).
+// drive the game, whose debugger the game says is attached (host/DebugOutput.h).
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
+#include "host/GameExit.h"
 #include "host/MessageBox.h"
 
 extern "C"
@@ -28,8 +29,19 @@ extern "C"
 		return 1;
 	}
 
+	// The kit's TerminateProcess of the game's own process.
+	__attribute__((visibility("default"))) void TarsivelWin32_TerminateProcess(int code)
+	{
+		host::EndGameProcess(code);
+	}
+
 	__attribute__((visibility("default"))) void TarsivelWin32_OutputDebugStringA(const char* text)
 	{
 		host::CaptureDebugOutput(text);
+	}
+
+	__attribute__((visibility("default"))) int TarsivelWin32_IsDebuggerPresent()
+	{
+		return host::DebuggerAttached() ? 1 : 0;
 	}
 }

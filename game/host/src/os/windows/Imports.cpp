@@ -1,14 +1,17 @@
 // The game's services written into a plug-in's import slots. The plug-in calls the system
 // through its import address table; the game rewrites the slots of the few functions it
 // simulates, so the DLL itself is the one players install, unchanged.
-#include "Win32.h"
+#include "ImportSlots.h"
 
-#include <cstring>
+#include <shlobj.h>
+#include <knownfolders.h>
+
 #include <mutex>
 #include <string_view>
 
 #include "host/Clock.h"
 #include "host/DebugOutput.h"
+#include "host/GameExit.h"
 #include "host/LinuxRandom.h"
 #include "host/MessageBox.h"
 #include "host/System.h"
@@ -50,9 +53,22 @@ namespace host
 			CaptureDebugOutput(text);
 		}
 
+		BOOL WINAPI GameIsDebuggerPresent()
+		{
+			return DebuggerAttached() ? TRUE : FALSE;
+		}
+
 		int WINAPI GameMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 		{
 			return RecordMessageBox(text, caption);
+		}
+
+		// The game's own end goes through the loader, which tells the fatal report's cause.
+		BOOL WINAPI GameTerminateProcess(HANDLE process, UINT code)
+		{
+			if (process == ::GetCurrentProcess() || ::GetProcessId(process) == ::GetCurrentProcessId())
+				EndGameProcess(static_cast<int>(code));
+			return ::TerminateProcess(process, code);
 		}
 
 		int __cdecl GameRand()
@@ -67,37 +83,27 @@ namespace host
 			SeedPluginRandom(seed);
 		}
 
-		struct Replacement
+		// The Documents folder the game was pointed at, in place of the user's; every other
+		// folder, and Documents when the game was given none, as the system has them.
+		HRESULT WINAPI GameSHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path)
 		{
-			std::string_view name;
-			const void* function;
-		};
+			if (path && ::IsEqualGUID(id, FOLDERID_Documents))
+				if (const auto folder = win32::PointedDocuments())
+					return win32::AnswerKnownFolder(*folder, path);
+			return ::SHGetKnownFolderPath(id, flags, token, path);
+		}
 
-		const Replacement kReplacements[] = {
+		const win32::ImportReplacement kReplacements[] = {
 			{ "QueryPerformanceCounter", reinterpret_cast<const void*>(&GameQueryPerformanceCounter) },
 			{ "QueryPerformanceFrequency", reinterpret_cast<const void*>(&GameQueryPerformanceFrequency) },
 			{ "OutputDebugStringA", reinterpret_cast<const void*>(&GameOutputDebugStringA) },
+			{ "IsDebuggerPresent", reinterpret_cast<const void*>(&GameIsDebuggerPresent) },
 			{ "MessageBoxA", reinterpret_cast<const void*>(&GameMessageBoxA) },
+			{ "TerminateProcess", reinterpret_cast<const void*>(&GameTerminateProcess) },
 			{ "rand", reinterpret_cast<const void*>(&GameRand) },
 			{ "srand", reinterpret_cast<const void*>(&GameSrand) },
+			{ "SHGetKnownFolderPath", reinterpret_cast<const void*>(&GameSHGetKnownFolderPath) },
 		};
-
-		const void* ReplacementFor(std::string_view name)
-		{
-			for (const auto& replacement : kReplacements)
-				if (replacement.name == name)
-					return replacement.function;
-			return nullptr;
-		}
-
-		void WriteSlot(ULONGLONG* slot, const void* function)
-		{
-			DWORD old = 0;
-			if (!::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old))
-				return;
-			*slot = reinterpret_cast<ULONGLONG>(function);
-			::VirtualProtect(slot, sizeof(*slot), old, &old);
-		}
 	}
 
 	void SeedPluginRandom(std::uint32_t seed)
@@ -109,26 +115,6 @@ namespace host
 
 	void win32::ConnectImports(HMODULE library)
 	{
-		const auto base = reinterpret_cast<std::uintptr_t>(library);
-		const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-		const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
-		const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-		if (directory.VirtualAddress == 0)
-			return;
-		// By name, whichever DLL exports it: the C library is msvcrt or ucrt by toolchain.
-		for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name;
-			 ++entry) {
-			if (!entry->OriginalFirstThunk)
-				continue;  // no names to go by
-			const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + entry->OriginalFirstThunk);
-			auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + entry->FirstThunk);
-			for (; names->u1.AddressOfData; ++names, ++slots) {
-				if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal))
-					continue;
-				const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-				if (const void* function = ReplacementFor(reinterpret_cast<const char*>(byName->Name)))
-					WriteSlot(&slots->u1.Function, function);
-			}
-		}
+		(void)ReplaceImports(library, kReplacements);
 	}
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
+#include "host/ExitCodes.h"
 #include "host/System.h"
 
 namespace
@@ -19,7 +19,6 @@ namespace
 	namespace fs = std::filesystem;
 
 	constexpr std::wstring_view kDefaultRuntime = L"1.6.1170.0";  // host::Options' default
-	constexpr int kExitSetup = 3;                                 // host::kExitSetup
 
 	// Four dot-separated numbers.
 	bool LooksLikeVersion(std::wstring_view text)
@@ -40,37 +39,6 @@ namespace
 		}
 		return dots == 3 && digit;
 	}
-
-	// The user's Documents folder as the registry holds it; restored after the game, which
-	// points it at a sandbox and may end by a fatal report before it could put it back.
-	class SavedDocuments
-	{
-	public:
-		SavedDocuments()
-		{
-			std::vector<wchar_t> buffer(32768);
-			DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-			_had = ::RegGetValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue,
-				       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &_type, buffer.data(), &size) == ERROR_SUCCESS;
-			if (_had)
-				_value.assign(buffer.data());
-		}
-		~SavedDocuments()
-		{
-			if (_had)
-				::RegSetKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue, _type,
-					_value.c_str(), static_cast<DWORD>((_value.size() + 1) * sizeof(wchar_t)));
-			else
-				::RegDeleteKeyValueW(HKEY_CURRENT_USER, host::win32::kShellFolders, host::win32::kDocumentsValue);
-		}
-		SavedDocuments(const SavedDocuments&) = delete;
-		SavedDocuments& operator=(const SavedDocuments&) = delete;
-
-	private:
-		bool _had{ false };
-		DWORD _type{ REG_EXPAND_SZ };
-		std::wstring _value;
-	};
 
 	void Inheritable(DWORD which)
 	{
@@ -101,7 +69,7 @@ int main()
 		if (LooksLikeVersion(runtime)) {
 			std::fprintf(stderr, "tarsivel-sim: no game build for runtime %s; the builds are in %s\n",
 				fs::path{ runtime }.string().c_str(), runtimes.string().c_str());
-			return kExitSetup;
+			return host::kExitSetup;
 		}
 		folder = runtimes / kDefaultRuntime;  // it reports the malformed value in words
 	}
@@ -135,14 +103,13 @@ int main()
 	startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
 	startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
 	PROCESS_INFORMATION process{};
-	const SavedDocuments documents;
 	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
 		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
-		return kExitSetup;
+		return host::kExitSetup;
 	}
 	::CloseHandle(process.hThread);
 	::WaitForSingleObject(process.hProcess, INFINITE);
-	DWORD code = kExitSetup;
+	DWORD code = host::kExitSetup;
 	::GetExitCodeProcess(process.hProcess, &code);
 	::CloseHandle(process.hProcess);
 	return static_cast<int>(code);

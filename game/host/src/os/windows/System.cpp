@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "host/System.h"
@@ -40,6 +41,11 @@ namespace host
 	{
 		(void)::_setmode(::_fileno(stdout), _O_BINARY);
 		(void)::_setmode(::_fileno(stderr), _O_BINARY);
+	}
+
+	void HoldStandardStreams()
+	{
+		// A closed standard handle is no descriptor a file could take over.
 	}
 
 	fs::path ProgramPath(const char* argv0)
@@ -80,12 +86,61 @@ namespace host
 		// tarsivel-sim.exe removes it once the game has ended; run alone, the game leaves it.
 	}
 
+	const char* PluginFileName() noexcept
+	{
+		return "Tarsivel.dll";
+	}
+
+	const char* DocumentsHelp() noexcept
+	{
+		return "the Documents folder the game gives the plug-in, where its log goes\n"
+		       "                      (default: yours; your own settings are never changed)";
+	}
+
+	namespace
+	{
+		struct Documents
+		{
+			std::mutex mutex;
+			std::optional<fs::path> folder;
+		};
+
+		Documents& Pointed()
+		{
+			static Documents documents;
+			return documents;
+		}
+	}
+
 	bool PointDocumentsAt(const fs::path& folder)
 	{
-		// Wine has no SHSetKnownFolderPath; the shell reads this value each time it is asked.
+		// Kept in this process and handed to the plug-in alone (Imports.cpp): the user's own
+		// setting, in the registry, is never touched.
 		std::error_code error;
-		const std::wstring value = fs::absolute(folder, error).wstring();
-		return ::RegSetKeyValueW(HKEY_CURRENT_USER, win32::kShellFolders, win32::kDocumentsValue, REG_EXPAND_SZ,
-			value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+		auto absolute = fs::absolute(folder, error);
+		if (error)
+			return false;
+		auto& documents = Pointed();
+		std::lock_guard lock{ documents.mutex };
+		documents.folder = std::move(absolute);
+		return true;
+	}
+
+	std::optional<fs::path> win32::PointedDocuments()
+	{
+		auto& documents = Pointed();
+		std::lock_guard lock{ documents.mutex };
+		return documents.folder;
+	}
+
+	bool DocumentsFolderNamed()
+	{
+		return true;  // the user's shell folders always name one
+	}
+
+	void ExitNow(int code)
+	{
+		::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+		::ExitProcess(static_cast<UINT>(code));  // not reached
 	}
 }

@@ -13,6 +13,7 @@
 #undef far
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace host::win32
@@ -29,12 +30,13 @@ namespace host::win32
 
 	// The game's services in place of the system's in a plug-in just loaded, before any of its
 	// entry points runs: its import slots for the performance counter and its frequency, debug
-	// output, the message box and the C library's rand and srand are pointed at the game's own
-	// (the simulated clock, the captured debugger lines, the recorded message box, the Linux
-	// generator). The Linux game hands over the same services by its exported symbols.
+	// output and the debugger's presence, the message box, the C library's rand and srand and
+	// the known folders are pointed at the game's own (the simulated clock, the captured
+	// debugger lines and the game's answer, the recorded message box, the Linux generator, the
+	// Documents folder of PointDocumentsAt). The Linux game hands
+	// over the same services by its exported symbols and the environment.
 	void ConnectImports(HMODULE library);
 
-	// Where the registry keeps the user's Documents folder.
-	inline constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-	inline constexpr const wchar_t* kDocumentsValue = L"Personal";
+	// The folder PointDocumentsAt named; none when the plug-in sees the user's own.
+	[[nodiscard]] std::optional<std::filesystem::path> PointedDocuments();
 }

@@ -40,10 +40,21 @@ namespace support
 				::_exit(97);
 			::close(out);
 			::close(err);
+			if (sandbox.output == Sandbox::Output::kClosed)
+				::close(1);
+			else if (sandbox.output == Sandbox::Output::kFull) {
+				const int full = ::open("/dev/full", O_WRONLY);
+				if (full < 0 || ::dup2(full, 1) < 0)
+					::_exit(97);
+				::close(full);
+			}
 			::setenv("XDG_DOCUMENTS_DIR", sandbox.Documents().c_str(), 1);
 			::setenv("TARSIVEL_MESSAGEBOX_LOG", BoxPath(sandbox).c_str(), 1);
 			for (const auto& [name, value] : sandbox.environment)
-				::setenv(name.c_str(), value.c_str(), 1);
+				if (value.empty())
+					::unsetenv(name.c_str());
+				else
+					::setenv(name.c_str(), value.c_str(), 1);
 			if (::chdir(sandbox.GameDir().c_str()) != 0)
 				::_exit(97);
 		}

@@ -1,7 +1,6 @@
-// Child processes on Windows: CreateProcessW with stdout and stderr in the sandbox's files, the
-// sandbox's variables in the environment it inherits, and the Documents folder pointed at the
-// sandbox through the registry for the child's run (the whole Wine prefix sees it; the tests
-// that start children hold a lock on it).
+// Child processes on Windows: CreateProcessW with stdout and stderr in the sandbox's files and
+// the sandbox's variables in the environment it inherits. The game learns its Documents folder
+// from --documents (RunSim) and hands it to the plug-in alone; nothing here touches the registry.
 #ifndef NOMINMAX
 #	define NOMINMAX
 #endif
@@ -23,8 +22,6 @@ namespace support
 
 	namespace
 	{
-		constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
 		std::wstring Widen(const std::string& text)
 		{
 			return fs::path{ text }.wstring();
@@ -74,38 +71,6 @@ namespace support
 			std::optional<std::wstring> _previous;
 		};
 
-		// User Shell Folders\Personal for a scope.
-		class ScopedDocuments
-		{
-		public:
-			explicit ScopedDocuments(const fs::path& folder)
-			{
-				wchar_t previous[4096] = {};
-				DWORD size = sizeof(previous);
-				if (::RegGetValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-						nullptr, previous, &size) == ERROR_SUCCESS)
-					_previous = previous;
-				Set(folder.wstring());
-			}
-			~ScopedDocuments()
-			{
-				if (_previous)
-					Set(*_previous);
-				else
-					::RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal");
-			}
-			ScopedDocuments(const ScopedDocuments&) = delete;
-			ScopedDocuments& operator=(const ScopedDocuments&) = delete;
-
-		private:
-			static void Set(const std::wstring& value)
-			{
-				::RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Personal", REG_EXPAND_SZ, value.c_str(),
-					static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-			}
-			std::optional<std::wstring> _previous;
-		};
-
 		HANDLE OpenForChild(const fs::path& path)
 		{
 			SECURITY_ATTRIBUTES inherit{ sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
@@ -145,7 +110,6 @@ namespace support
 			AppendQuoted(line, Widen(argument));
 		}
 
-		const ScopedDocuments documents{ sandbox.Documents() };
 		const ScopedVariable boxes{ L"TARSIVEL_MESSAGEBOX_LOG", BoxPath(sandbox).wstring() };
 		std::vector<std::unique_ptr<ScopedVariable>> variables;
 		for (const auto& [name, value] : sandbox.environment)
