@@ -48,7 +48,7 @@ namespace
 			args.insert(args.end(), build.begin(), build.end());
 			const auto result = Sim(sandbox, args);
 			EXPECT_EQ(result.exitCode, 3) << result.Describe();
-			EXPECT_TRUE(Contains(result.err, "did not install its patches")) << result.Describe();
+			EXPECT_TRUE(Contains(result.err, "its load answered false")) << result.Describe();
 			EXPECT_TRUE(result.out.empty()) << result.Describe();
 			ASSERT_TRUE(result.log) << result.Describe();
 			EXPECT_TRUE(Contains(*result.log, "[critical] Opcode at injection site not matched. Aborting...")) << *result.log;
