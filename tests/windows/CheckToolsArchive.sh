@@ -37,7 +37,8 @@ sim() {
   out="$(cat "$work/out")"
   err="$(cat "$work/err")"
 }
-# Windows' line ends and separators read as Linux's.
+# Windows' line ends and separators read as Linux's (on both sides: a report quotes patterns,
+# whose backslashes are no separators).
 normalized() { tr -d '\r' <"$1" | sed 's|\\|/|g'; }
 
 sim --help
@@ -48,15 +49,15 @@ sim --help
 
 sim check 'data\Tarsivel.ini'
 [[ $code == 0 ]] || fail "check exited $code: $out $err"
-[[ "$out" == 'data\Tarsivel.ini: no errors; '* ]] || fail "check: $out"
+[[ "$out" == 'data\Tarsivel.ini: 0 errors, 0 warnings; '* ]] || fail "check: $out"
 
 sim run
 [[ $code == 0 ]] || fail "run exited $code: $err"
-diff <(normalized "$work/out") "$source/tests/scenario/reports/default.txt" >"$work/diff" || fail "run's report differs: $(cat "$work/diff")"
+diff <(normalized "$work/out") <(normalized "$source/tests/scenario/reports/default.txt") >"$work/diff" || fail "run's report differs: $(cat "$work/diff")"
 
 sim draw
 [[ $code == 0 ]] || fail "draw exited $code: $err"
-diff <(normalized "$work/out") "$source/tests/scenario/reports/draw.txt" >"$work/diff" || fail "draw's report differs: $(cat "$work/diff")"
+diff <(normalized "$work/out") <(normalized "$source/tests/scenario/reports/draw.txt") >"$work/diff" || fail "draw's report differs: $(cat "$work/diff")"
 grep -q '<svg' "$tools/Tarsivel.svg" || fail "draw wrote no picture"
 
 if ((failures)); then

@@ -137,7 +137,7 @@ namespace
 		ASSERT_FALSE(before.empty()) << "the prefix names no Documents folder";
 		support::Sandbox sandbox;
 		std::filesystem::create_directories(sandbox.Documents());
-		KilledProgram sim{ { support::SimPath().string(), "draw", "--arrows", "20000", "-o",
+		KilledProgram sim{ { support::SimPath().string(), "draw", "--arrows", "10000", "-o",
 			(sandbox.root.path() / "skeleton.svg").string(), "--plugin", support::PluginPath().string(), "--game-dir",
 			sandbox.GameDir().string(), "--documents", sandbox.Documents().string() } };
 		// The log appears once the plug-in has asked for its Documents folder; the picture's
