@@ -21,9 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	}
 	const auto& library = *parsed.library;
 	const auto& header = library.header();
+	if (header.pointerSize <= 0)
+		fuzz::Fail("a pointer size below 1 accepted", std::to_string(header.pointerSize));
+	// The entries, and the next offset above each of a few, never read outside the bytes.
+	const auto entries = library.Entries();
+	for (std::size_t i = 0; i < entries.size() && i < 16; ++i)
+		(void)library.NextOffsetAbove(entries[i].offset);
 	if (header.format == 5) {
-		if (size != 0x60 + header.count * 4)
-			fuzz::Fail("a dense table of another size than its count", std::to_string(header.count));
+		// Bytes after the table are read with a warning, never fewer than its count.
+		if (size < 0x60 + header.count * 4)
+			fuzz::Fail("a dense table shorter than its count", std::to_string(header.count));
+		bool warned = false;
+		for (const auto& warning : parsed.warnings)
+			warned = warned || warning.find("after the last entry") != std::string::npos;
+		if ((size > 0x60 + header.count * 4) != warned)
+			fuzz::Fail("bytes after a dense table without their warning, or a warning without them");
 		for (std::uint64_t id = 0; id < header.count && id < 256; ++id) {
 			std::uint32_t slot = 0;
 			std::memcpy(&slot, data + 0x60 + id * 4, 4);

@@ -21,7 +21,9 @@ sim="$build/bin/tarsivel-sim"
 run="$build/run"
 mkdir -p "$run/Documents" "$run/game"
 places=(--documents "$run/Documents" --game-dir "$run/game")
-log="$run/Documents/My Games/Skyrim Special Edition/SKSE/Tarsivel.log"
+# The Steam game's log folder, or the GOG game's (runtime 1.6.1179.1); a run writes one of them.
+logs=("$run/Documents/My Games/Skyrim Special Edition/SKSE/Tarsivel.log"
+  "$run/Documents/My Games/Skyrim Special Edition GOG/SKSE/Tarsivel.log")
 
 command="${1:-run}"
 case "$command" in
@@ -40,11 +42,13 @@ if [[ -f "$root/data/Tarsivel.ini" ]]; then
 fi
 # Only this run's log is shown: a plug-in the loader refused writes none, and an earlier one
 # would say it loaded.
-rm -f "$log"
+rm -f "${logs[@]}"
 status=0
 "$sim" "${args[@]}" "$@" || status=$?
-if [[ -f "$log" ]]; then
-  echo "--- $log"
-  cat "$log"
-fi
+for log in "${logs[@]}"; do
+  if [[ -f "$log" ]]; then
+    echo "--- $log"
+    cat "$log"
+  fi
+done
 exit "$status"

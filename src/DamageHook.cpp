@@ -9,7 +9,7 @@
 namespace Hooks
 {
 	// Both displacements exceed a signed byte, so the re-run `lea` keeps its 32-bit form.
-	static_assert(DamageHook::Displacement(REL::kRuntime1597) > 0x7F);
+	static_assert(DamageHook::Displacement(REL::kOldestRuntime) > 0x7F);
 	static_assert(DamageHook::Displacement(REL::GameVersion{ 1, 6, 1170, 0 }) > 0x7F);
 
 	DamageHook::Patch::Patch(std::uintptr_t returnAddress, const REL::GameVersion& version) :

@@ -34,7 +34,7 @@ namespace Hooks
 		// The displacement of the displaced `lea r11, [rsp + D]`.
 		[[nodiscard]] static constexpr std::uint32_t Displacement(const REL::GameVersion& version) noexcept
 		{
-			return version > REL::kRuntime1597 ? 0xC0 : 0xD0;
+			return REL::EraOf(version) == REL::Era::kSE ? 0xD0 : 0xC0;
 		}
 
 		// Writes the patch at `site`: 8 bytes of 0x90, the stub in trampoline space, a jump to it.

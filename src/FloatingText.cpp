@@ -194,9 +194,7 @@ namespace Tarsivel
 
 	void PrepareFloatingText(const REL::GameVersion& version)
 	{
-		constexpr REL::RuntimeSelector kMatrix{ { RE::Offset::kWorldToCameraMatrix.se, 0 },
-			{ RE::Offset::kWorldToCameraMatrix.ae, 0 } };
-		WorldToCameraMatrix = reinterpret_cast<const CameraMatrix*>(kMatrix.Address(version));
+		WorldToCameraMatrix = reinterpret_cast<const CameraMatrix*>(RE::Offset::kWorldToCameraMatrix.Address(version));
 
 		RE::TESCondition* condition = new InGameHeap<RE::TESCondition>{};
 		RE::TESConditionItem* item = new InGameHeap<RE::TESConditionItem>{};

@@ -1,10 +1,16 @@
-// The injection sites: the opcode test, the four writes in order, and the projectile handler.
+// The injection sites: each found and checked in full, then the four writes in order; and the
+// projectile handler.
 #include "Hooks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "DamageHook.h"
+#include "HookSites.h"
 #include "SKSE/API.h"
 #include "SKSE/Log.h"
 #include "SKSE/Patch.h"
@@ -18,21 +24,7 @@ namespace Hooks
 
 	namespace
 	{
-		constexpr std::uint8_t kDamageOpcode = 0x4C;     // REX.WR of `lea r11, [rsp + D]`
-		constexpr std::uint16_t kVirtualCallOpcode = 0x90FF;  // `call [reg + disp32]`, read little-endian
 		constexpr std::size_t kVirtualCallSize = 6;
-
-		[[nodiscard]] std::uint8_t ReadByte(std::uintptr_t address) noexcept
-		{
-			return *reinterpret_cast<const std::uint8_t*>(address);
-		}
-
-		[[nodiscard]] std::uint16_t ReadWord(std::uintptr_t address) noexcept
-		{
-			std::uint16_t value = 0;
-			std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(value));
-			return value;
-		}
 
 		// The function a rel32 call at `site` reaches.
 		[[nodiscard]] std::uintptr_t CallTarget(std::uintptr_t site) noexcept
@@ -40,78 +32,165 @@ namespace Hooks
 			return SKSE::Rel32Target(site, reinterpret_cast<const std::uint8_t*>(site));
 		}
 
-		[[nodiscard]] std::uintptr_t AddressOf(auto function) noexcept
+		bool ReadElsewhere(std::uint64_t address, std::span<std::uint8_t> out) noexcept
 		{
-			return reinterpret_cast<std::uintptr_t>(function);
+			return SKSE::ReadExecutable(static_cast<std::uintptr_t>(address), out);
 		}
 
-		struct SiteCheck
+		// The running game's code sections, read in place.
+		struct LiveCode
 		{
-			const char* name;
-			const REL::RuntimeSelector* site;
-			bool (*holds)(std::uintptr_t address);
+			std::array<CodeBytes, 8> sections{};
+			GameCode code;
+
+			LiveCode()
+			{
+				const auto module = REL::Module::get().code();
+				const auto count = std::min(module.size(), sections.size());
+				for (std::size_t i = 0; i < count; ++i)
+					sections[i] = { module[i].address,
+						{ reinterpret_cast<const std::uint8_t*>(module[i].address), module[i].size } };
+				code = { { sections.data(), count }, &ReadElsewhere };
+			}
 		};
 
-		constexpr SiteCheck kSiteChecks[] = {
-			{ "damage", &kDamageSite, [](std::uintptr_t a) { return ReadByte(a) == kDamageOpcode; } },
-			{ "impact-data", &kImpactDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
-			{ "projectile-impact", &kProjectileImpactSite,
-				[](std::uintptr_t a) { return ReadWord(a) == kVirtualCallOpcode; } },
-			{ "hit-data", &kHitDataSite, [](std::uintptr_t a) { return ReadByte(a) == SKSE::kCallOpcode; } },
-		};
-
-		const SiteCheck* FirstMismatch(const REL::GameVersion& version)
+		// A call site's callee, when the address library names it.
+		[[nodiscard]] std::uint64_t CalleeOf(const SiteLocation& location)
 		{
-			for (const auto& check : kSiteChecks)
-				if (!check.holds(check.site->Address(version)))
-					return &check;
-			return nullptr;
+			return location.callee != 0 && REL::IDDatabase::get().contains(location.callee) ? REL::ID{ location.callee }.address() : 0;
+		}
+
+		// Where a search of the function may stop: the next entry of the address library above
+		// it, and never more than kMaxSearch bytes on.
+		[[nodiscard]] std::uint64_t SearchEnd(const SiteLocation& location, std::uintptr_t function)
+		{
+			const auto& database = REL::IDDatabase::get();
+			const auto offset = database.offset(location.id);
+			const auto next = database.NextOffsetAbove(offset);
+			return function + std::min<std::uint64_t>(next ? *next - offset : kMaxSearch, kMaxSearch);
+		}
+
+		SiteMismatch Refusal(const HookSite& site, const SiteLocation& location, const GameCode& code, std::uintptr_t function,
+			const SiteQuery& query, const SiteOutcome& outcome, const REL::GameVersion& version)
+		{
+			SiteMismatch mismatch{ site.name, location.id, location.offset, version };
+			const auto bytes = code.At(function + location.offset, query.expected.size);
+			std::copy(bytes.begin(), bytes.end(), mismatch.found.begin());
+			mismatch.foundSize = bytes.size();
+			mismatch.fault = outcome.fault;
+			mismatch.confirmed = location.confirmed;
+			mismatch.searched = outcome.searched;
+			mismatch.candidates = outcome.candidates;
+			mismatch.calleeUnknown = !location.confirmed && query.expected.call && query.callee == 0;
+			return mismatch;
+		}
+
+		[[nodiscard]] std::string_view FaultText(Fault fault) noexcept
+		{
+			switch (fault) {
+			case Fault::kOutsideCode:
+				return "its bytes lie outside the game's code";
+			case Fault::kOpcode:
+				return "it holds another instruction";
+			case Fault::kOperands:
+				return "its opcode is right but the rest of the instruction is not";
+			case Fault::kCallTarget:
+				return "it calls outside the game's code";
+			case Fault::kCallee:
+				return "it calls another function than the one it is known to call";
+			case Fault::kNone:
+				break;
+			}
+			return "it holds the expected instruction";
+		}
+
+		void Write(const HookSite& site, const FoundSite& found, const REL::GameVersion& version)
+		{
+			auto& trampoline = SKSE::GetTrampoline();
+			switch (site.write) {
+			case SiteWrite::kDamageStub:
+				DamageHook::Install(found.address, version);
+				return;
+			case SiteWrite::kCall:
+				SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
+				site.keep(CallTarget(found.address));
+				trampoline.write_call<5>(found.address, site.handler());
+				return;
+			case SiteWrite::kVirtualCall:
+				// The handler makes the virtual call itself; the sixth byte is never executed.
+				SKSE::safe_fill(found.address, 0x90, kVirtualCallSize);
+				SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
+				trampoline.write_call<5>(found.address, site.handler());
+				return;
+			}
 		}
 	}
 
-	const char* FirstMismatchedSite(const REL::GameVersion& version)
+	std::string Describe(const SiteMismatch& mismatch)
 	{
-		const auto* check = FirstMismatch(version);
-		return check ? check->name : nullptr;
+		auto line = fmt::format("The {} site (id {} + {}) does not hold the expected bytes on runtime {}: {}", mismatch.site,
+			mismatch.id, mismatch.offset, mismatch.runtime.Joined('.'), FaultText(mismatch.fault));
+		if (mismatch.foundSize != 0)
+			line += fmt::format(" ({:02X})", fmt::join(mismatch.found.begin(), mismatch.found.begin() + static_cast<std::ptrdiff_t>(mismatch.foundSize), " "));
+		if (mismatch.confirmed)
+			line += "; that offset is confirmed for this runtime, so the game was changed or another plug-in patched it";
+		else if (mismatch.calleeUnknown)
+			line += "; the function it calls has no known id, so it is not searched for";
+		else if (mismatch.searched && mismatch.candidates == 0)
+			line += "; its function holds that instruction nowhere else";
+		else if (mismatch.searched)
+			line += fmt::format("; its function holds that instruction at {} places, so none is taken", mismatch.candidates);
+		return line + ".";
 	}
 
-	bool Check(const REL::GameVersion& version)
+	CheckResult Check(const REL::GameVersion& version)
 	{
-		return FirstMismatch(version) == nullptr;
+		const LiveCode live;
+		const auto column = static_cast<std::size_t>(SiteColumnOf(version));
+		CheckResult result;
+		for (std::size_t i = 0; i < kSites.size(); ++i) {
+			const auto& site = kSites[i];
+			const auto& location = site.columns[column];
+			const auto function = REL::ID{ location.id }.address();
+			SiteQuery query{ function, location.offset, site.instruction(version), CalleeOf(location), 0 };
+			auto outcome = LocateSite(live.code, query);
+			// The window is worked out only when a search is due: it takes a pass over the library.
+			if (!outcome.Found() && !location.confirmed) {
+				query.searchEnd = SearchEnd(location, function);
+				outcome = LocateSite(live.code, query);
+			}
+			if (!outcome.Found()) {
+				result.mismatch = Refusal(site, location, live.code, function, query, outcome, version);
+				return result;
+			}
+			result.sites[i] = { static_cast<std::uintptr_t>(outcome.address), static_cast<std::size_t>(outcome.address - function),
+				outcome.searched };
+		}
+		return result;
 	}
 
-	bool Install(const REL::GameVersion& version)
+	CheckResult Install(const REL::GameVersion& version)
 	{
-		if (const auto* mismatch = FirstMismatch(version)) {
+		auto result = Check(version);
+		const auto column = static_cast<std::size_t>(SiteColumnOf(version));
+		for (std::size_t i = 0; i < kSites.size(); ++i) {
+			// What a player's report must tell us: where the site was found on a runtime whose
+			// offsets nobody has confirmed.
+			const auto& location = kSites[i].columns[column];
+			if (result.sites[i].searched)
+				SKSE::log::info("the {} site of runtime {} is at id {} + {} (table: {})", kSites[i].name, version.Joined('.'),
+					location.id, result.sites[i].offset, location.offset);
+		}
+		if (result.mismatch) {
 			SKSE::log::critical("Opcode at injection site not matched. Aborting...");
-			// What a player's report must tell us: which offset to confirm on which runtime.
-			const auto& location = mismatch->site->Select(version);
-			SKSE::log::critical("The {} site (id {} + {}) does not hold the expected bytes on runtime {}.",
-				mismatch->name, location.id, location.offset, version.Joined('.'));
-			return false;
+			SKSE::log::critical("{}", Describe(*result.mismatch));
+			return result;
 		}
 
-		DamageHook::Install(kDamageSite.Address(version), version);
-		auto& trampoline = SKSE::GetTrampoline();
-
-		const auto impactData = kImpactDataSite.Address(version);
-		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
-		ImpactDataTarget = CallTarget(impactData);
-		trampoline.write_call<5>(impactData, AddressOf(&ImpactDataHook));
-
-		// The handler makes the virtual call itself; the sixth byte is never executed.
-		const auto projectile = kProjectileImpactSite.Address(version);
-		SKSE::safe_fill(projectile, 0x90, kVirtualCallSize);
-		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
-		trampoline.write_call<5>(projectile, AddressOf(&ProjectileImpactHook));
-
-		const auto hitData = kHitDataSite.Address(version);
-		SKSE::AllocTrampoline(SKSE::kAbsoluteJumpSlotSize);
-		HitDataTarget = reinterpret_cast<HitDataFunction>(CallTarget(hitData));
-		trampoline.write_call<5>(hitData, AddressOf(&HitDataHook));
-
+		for (std::size_t i = 0; i < kSites.size(); ++i)
+			Write(kSites[i], result.sites[i], version);
 		SKSE::log::info("Tarsivel loaded.");
-		return true;
+		return result;
 	}
 
 	std::uintptr_t GAME_ABI ProjectileImpactHook(RE::Projectile* projectile)

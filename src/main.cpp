@@ -38,7 +38,7 @@ namespace
 	{
 		if (skse.IsEditor())
 			return "Not supported on editor.";
-		if (skse.RuntimeVersion() < REL::kRuntime1597)
+		if (!REL::IsSupported(skse.RuntimeVersion()))
 			return "Not supported on older version than 1.5.97.";
 		return nullptr;
 	}
@@ -143,12 +143,19 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 		SKSE::GetMessagingInterface()->RegisterListener("SKSE", HandleSKSEMessage);
 
 		const auto version = skse->RuntimeVersion();
+		// The kit finds every address by the game module's own version; every step here is given
+		// the host's. Both must describe one game.
+		if (const auto& module = REL::Module::get().version(); !REL::SameRuntime(version, module)) {
+			SKSE::log::critical("The script extender reports runtime {}, but the game's executable is {}. Aborting...",
+				version.Joined('.'), module.Joined('.'));
+			return false;
+		}
 		Settings::Load();
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.
 		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();
 		Tarsivel::DecideTracing();
-		const bool installed = Hooks::Install(version);
+		const bool installed = static_cast<bool>(Hooks::Install(version));
 		LoadFinished = true;
 		return installed;
 	} catch (...) {

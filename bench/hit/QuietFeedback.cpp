@@ -26,10 +26,10 @@ namespace bench
 
 		// The slot is "FF 25 00000000" followed by the absolute target.
 		template <class Fn>
-		void Redirect(REL::IDPair id, Fn standIn)
+		void Redirect(REL::RuntimeSelector id, Fn standIn)
 		{
 			auto& game = sim::Game::Get();
-			const auto slot = game.AddressOf(id.Select(game.Version()));
+			const auto slot = game.AddressOf(id.Id(game.Version()));
 			const auto* code = reinterpret_cast<const std::uint8_t*>(slot);
 			if (!slot || code[0] != 0xFF || code[1] != 0x25)
 				throw std::runtime_error("the game function's slot is not an absolute jump");

@@ -24,7 +24,7 @@ namespace
 	std::uint32_t RunPatched(sim::Game& game, const StubCase& c, RE::HitData* hit)
 	{
 		const auto site = game.SiteAddress(sim::Site::kDamage);
-		const std::uint32_t d = game.Version() > REL::kRuntime1597 ? 0xC0 : 0xD0;
+		const auto d = Read<std::uint32_t>(site + 4);  // what the site's own `lea r11, [rsp + D]` adds
 		Xbyak::CodeGenerator stub{ 4096, Xbyak::DontSetProtectRWE };
 		Xbyak::Label back;
 		c.body(stub);

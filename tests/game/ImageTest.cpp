@@ -1,5 +1,6 @@
 // The module image and the address data, as docs/ARCHITECTURE.md lays them out, and the four hook
 // sites at their entries and byte offsets, for every runtime the game can be.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -53,7 +54,7 @@ namespace
 		EXPECT_EQ(Read<std::uint16_t>(base + 8), v.major);
 		EXPECT_EQ(Read<std::uint16_t>(base + 10), v.minor);
 		EXPECT_EQ(Read<std::uint16_t>(base + 12), v.build);
-		EXPECT_EQ(Read<std::uint16_t>(base + 14), v.sub);
+		EXPECT_EQ(Read<std::uint16_t>(base + 14), 0) << "the store's type is the host's, not the file's";
 		EXPECT_EQ(Read<std::uint32_t>(base + 16), game.ModuleSize());
 
 		// One unbroken stretch of the memory file: header read only, code executable, data writable.
@@ -66,14 +67,35 @@ namespace
 		EXPECT_EQ(regions[2].begin, regions[1].end);
 		EXPECT_EQ(regions[2].protection, "rw-s");
 		EXPECT_EQ(regions[2].end, base + game.ModuleSize());
+		// The header's code is the executable stretch.
+		EXPECT_EQ(base + Read<std::uint32_t>(base + 20), regions[1].begin);
+		EXPECT_EQ(Read<std::uint32_t>(base + 24), regions[1].end - regions[1].begin);
 	}
 
-	const sim::Runtime& RuntimeOf(const REL::GameVersion& version)
+	// What each runtime's script extender reports and which address library its game ships:
+	// a runtime added to the game's list needs its row here.
+	struct RuntimeFacts
 	{
-		for (const auto& runtime : sim::kRuntimes)
-			if (runtime.version == version)
-				return runtime;
-		throw std::logic_error("not a runtime of the game");
+		REL::GameVersion runtime;
+		std::uint32_t packed;
+		std::int32_t format;
+		const char* file;
+	};
+	constexpr RuntimeFacts kRuntimeFacts[] = {
+		{ { 1, 5, 97, 0 }, 0x01050610, 1, "version-1-5-97-0.bin" },
+		{ { 1, 6, 353, 0 }, 0x01061610, 2, "versionlib-1-6-353-0.bin" },
+		{ { 1, 6, 1170, 0 }, 0x01064920, 2, "versionlib-1-6-1170-0.bin" },
+		{ { 1, 6, 1179, 1 }, 0x010649B1, 2, "versionlib-1-6-1179-0.bin" },  // GOG
+		{ { 1, 7, 99, 0 }, 0x01070630, 5, "versionlib-1-7-99-0.bin" },
+		{ { 1, 7, 104, 0 }, 0x01070680, 5, "versionlib-1-7-104-0.bin" },
+	};
+
+	const RuntimeFacts& RuntimeOf(const REL::GameVersion& version)
+	{
+		for (const auto& facts : kRuntimeFacts)
+			if (facts.runtime == version)
+				return facts;
+		throw std::logic_error("no facts for " + support::RuntimeName(version));
 	}
 
 	// The header fields both file layouts share, read from the bytes as the file lays them out.
@@ -117,17 +139,18 @@ namespace
 		const auto path = game.WriteAddressData(dir);
 		const auto& runtime = RuntimeOf(GetParam());
 		const auto& v = GetParam();
-		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" / runtime.addressFile);
-		EXPECT_EQ(sim::AddressFileName(v), runtime.addressFile);
-		EXPECT_EQ(sim::AddressFormatOf(v), runtime.addressFormat);
+		EXPECT_EQ(path, dir / "Data/SKSE/Plugins" / runtime.file);
+		EXPECT_EQ(sim::AddressFileName(v), runtime.file);
+		EXPECT_EQ(sim::AddressFormatOf(v), runtime.format);
 		EXPECT_EQ(v.Pack(), runtime.packed);
 
 		const auto bytes = FileBytes(path);
 		ASSERT_GE(bytes.size(), 0x60U);
 		const auto header = ReadHeader(bytes);
-		EXPECT_EQ(header.format, static_cast<std::uint32_t>(runtime.addressFormat));
+		EXPECT_EQ(header.format, static_cast<std::uint32_t>(runtime.format));
+		// The executable's own version: the store's type is not part of it.
 		EXPECT_EQ(std::vector<std::uint32_t>(std::begin(header.version), std::end(header.version)),
-			(std::vector<std::uint32_t>{ v.major, v.minor, v.build, v.sub }));
+			(std::vector<std::uint32_t>{ v.major, v.minor, v.build, 0 }));
 		EXPECT_EQ(header.name, "SkyrimSE.exe");
 		EXPECT_EQ(header.pointerSize, 8U);
 
@@ -136,14 +159,17 @@ namespace
 		if (header.format == 5) {
 			ASSERT_EQ(bytes.size(), 0x60 + 4 * std::size_t{ header.count });
 			EXPECT_EQ(header.count, entries.rbegin()->first + 1) << "the table ends at the highest id";
-			std::size_t present = 0;
-			for (std::uint32_t id = 0; id < header.count; ++id) {
+			// Every published id at its offset, and no other slot filled.
+			const auto slot = [&](std::uint64_t id) {
 				std::uint32_t offset = 0;
 				std::memcpy(&offset, bytes.data() + 0x60 + 4 * id, 4);
-				present += offset != 0;
-				const auto found = entries.find(id);
-				EXPECT_EQ(offset, found == entries.end() ? 0U : found->second) << id;
-			}
+				return offset;
+			};
+			for (const auto& [id, offset] : entries)
+				EXPECT_EQ(slot(id), offset) << id;
+			std::size_t present = 0;
+			for (std::uint32_t id = 0; id < header.count; ++id)
+				present += slot(id) != 0;
 			EXPECT_EQ(present, entries.size());
 		} else {
 			EXPECT_EQ(header.count, entries.size());
@@ -151,8 +177,8 @@ namespace
 		for (const auto& [id, offset] : entries)
 			EXPECT_LT(offset, game.ModuleSize()) << id;
 
-		const bool newer = v > REL::kRuntime1597;
-		const auto column = [&](REL::IDPair ids) { return ids.Select(v); };
+		const bool newer = REL::EraOf(v) != REL::Era::kSE;
+		const auto column = [&](REL::RuntimeSelector ids) { return ids.Id(v); };
 		// Each function entry is a 14-byte absolute jump: FF 25 00000000 and the address.
 		for (const std::uint64_t id : { column(RE::Offset::kBSFixedStringCtor), column(RE::Offset::kMemoryManagerAllocate),
 				 column(RE::Offset::kLookupReferenceByHandle), column(RE::Offset::kReferenceGetDisplayFullName),
@@ -174,8 +200,8 @@ namespace
 		// Only the running column: the other runtime's ids are absent.
 		for (const auto& ids : { RE::Offset::kWorldToCameraMatrix, RE::Offset::kUISingleton, RE::Offset::kBSFixedStringCtor,
 				 RE::Offset::kAllFormsByEditorIDLock, RE::Offset::kGFxArrayPushBack, RE::Offset::kConsoleLogVPrint }) {
-			EXPECT_EQ(entries.contains(ids.ae), newer) << ids.ae;
-			EXPECT_EQ(entries.contains(ids.se), !newer) << ids.se;
+			EXPECT_EQ(entries.contains(ids.ae.id), newer) << ids.ae.id;
+			EXPECT_EQ(entries.contains(ids.se.id), !newer) << ids.se.id;
 		}
 		for (const std::uint64_t id : { 44014U, 37690U, 44204U, 36991U })
 			EXPECT_EQ(entries.contains(id), newer) << id;
@@ -195,7 +221,7 @@ namespace
 	TEST_P(ImageTest, SitesHoldTheirInstructionsAtEntryPlusOffset)
 	{
 		auto& game = Boot(GetParam());
-		const bool newer = GetParam() > REL::kRuntime1597;
+		const bool newer = REL::EraOf(GetParam()) != REL::Era::kSE;
 		const SiteCase cases[] = {
 			{ sim::Site::kDamage, 42842, 1609, 44014, 1581 },
 			{ sim::Site::kImpactData, 36682, 852, 37690, 943 },
@@ -233,47 +259,167 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(Runtimes, ImageTest, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
 
-	// A build with other bytes at one site: that site fails the hooks' opcode test, the others
-	// still pass it, and the game still plays an arrow correctly.
+	// The site's instruction as the game's own build holds it, at most 8 bytes.
+	std::vector<std::uint8_t> SiteBytesOf(const sim::Game& game, sim::Site site)
+	{
+		return Bytes(game.SiteAddress(site), site == sim::Site::kDamage ? 8 : site == sim::Site::kProjectileImpact ? 6 : 5);
+	}
+
+	std::size_t OpcodeSize(sim::Site site) { return site == sim::Site::kProjectileImpact ? 2 : 1; }
+
+	// A build with other bytes at one site: another opcode (kOther), or the right opcode and not
+	// the rest (kWrongRest). Only that site differs from the game's own build, and the game still
+	// plays an arrow as it does.
 	TEST(OtherBuildTest, OnlyTheChosenSiteDiffersAndTheGameStillWorks)
 	{
-		struct Case
+		constexpr sim::Site kAll[] = { sim::Site::kDamage, sim::Site::kImpactData, sim::Site::kProjectileImpact,
+			sim::Site::kHitData };
+		std::vector<std::vector<std::uint8_t>> own;
 		{
-			const char* name;
-			bool sim::GameOptions::*flag;
-			sim::Site site;
-		};
-		const Case cases[] = {
-			{ "damage", &sim::GameOptions::otherDamageSite, sim::Site::kDamage },
-			{ "impact data", &sim::GameOptions::otherImpactDataSite, sim::Site::kImpactData },
-			{ "projectile impact", &sim::GameOptions::otherProjectileImpactSite, sim::Site::kProjectileImpact },
-			{ "hit data", &sim::GameOptions::otherHitDataSite, sim::Site::kHitData },
-		};
-		const auto opcodeMatches = [](sim::Game& game, sim::Site site) {
-			const auto at = game.SiteAddress(site);
-			switch (site) {
-			case sim::Site::kDamage:
-				return Read<std::uint8_t>(at) == 0x4C;
-			case sim::Site::kProjectileImpact:
-				return Read<std::uint16_t>(at) == 0x90FF;
-			default:
-				return Read<std::uint8_t>(at) == 0xE8;
+			auto& game = Boot(kAE);
+			for (const auto site : kAll)
+				own.push_back(SiteBytesOf(game, site));
+		}
+		for (const auto bytes : { sim::SiteBytes::kOther, sim::SiteBytes::kWrongRest }) {
+			for (const auto chosen : kAll) {
+				SCOPED_TRACE(std::string{ sim::SiteName(chosen) } + (bytes == sim::SiteBytes::kOther ? " other" : " wrong rest"));
+				sim::GameOptions options;
+				options.sites.bytes[static_cast<std::size_t>(chosen)] = bytes;
+				auto& game = Boot(kAE, options);
+				for (const auto site : kAll) {
+					const auto& expected = own[static_cast<std::size_t>(site)];
+					const auto found = SiteBytesOf(game, site);
+					if (site != chosen) {
+						EXPECT_EQ(found, expected) << sim::SiteName(site);
+						continue;
+					}
+					const auto opcode = OpcodeSize(site);
+					EXPECT_EQ(std::equal(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(opcode), expected.begin()),
+						bytes == sim::SiteBytes::kWrongRest);
+					EXPECT_NE(found, expected);
+				}
+				if (bytes == sim::SiteBytes::kWrongRest && sim::IsCallSite(chosen)) {
+					// The call reaches a jump outside the game's image, which goes on to the game's function.
+					const auto target = game.SiteCallTarget(chosen);
+					EXPECT_TRUE(target < game.ModuleBase() || target >= game.ModuleBase() + game.ModuleSize());
+					EXPECT_EQ(Read<std::uint8_t>(target), 0xE9);
+				}
+
+				auto scene = ArrowScene(25.0F);
+				const auto result = game.FireArrow(scene.shot);
+				EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
+				EXPECT_EQ(result.impactUsed, scene.gameImpact);
+				EXPECT_TRUE(result.strike.virtualCalled);
+				EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
 			}
+		}
+	}
+
+	// How often the bytes of `instruction` stand in [from, from + size).
+	std::size_t Occurrences(std::uintptr_t from, std::size_t size, const std::vector<std::uint8_t>& instruction)
+	{
+		const auto haystack = Bytes(from, size);
+		std::size_t count = 0;
+		for (auto it = haystack.begin(); (it = std::search(it, haystack.end(), instruction.begin(), instruction.end())) != haystack.end(); ++it)
+			++count;
+		return count;
+	}
+
+	struct LayoutCase
+	{
+		const char* name;
+		sim::SiteLayout layout;
+		bool moved;
+		std::size_t copies;  // of the site's exact instruction in its function
+	};
+
+	// Where each layout puts the sites, on every runtime: the table's offset, or further in with
+	// something else at the table's offset; once, or twice in an ambiguous build. Every function
+	// holds the sites' first bytes more often than its site, in other instructions.
+	TEST_P(ImageTest, EachLayoutPutsTheSitesWhereItSays)
+	{
+		const LayoutCase cases[] = {
+			{ "table", sim::SiteLayout::kTable, false, 1 },
+			{ "moved", sim::SiteLayout::kMoved, true, 1 },
+			{ "ambiguous", sim::SiteLayout::kAmbiguous, true, 2 },
 		};
+		std::vector<std::size_t> tableOffsets;
+		{
+			auto& game = Boot(GetParam());
+			for (const auto site : { sim::Site::kDamage, sim::Site::kImpactData, sim::Site::kProjectileImpact, sim::Site::kHitData })
+				tableOffsets.push_back(game.SiteOffset(site));
+		}
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
 			sim::GameOptions options;
-			options.*c.flag = true;
-			auto& game = Boot(kAE, options);
-			for (const auto& other : cases)
-				EXPECT_EQ(opcodeMatches(game, other.site), other.site != c.site) << other.name;
+			options.sites.layout = c.layout;
+			auto& game = Boot(GetParam(), options);
+			for (const auto site : { sim::Site::kDamage, sim::Site::kImpactData, sim::Site::kProjectileImpact, sim::Site::kHitData }) {
+				SCOPED_TRACE(sim::SiteName(site));
+				const auto table = tableOffsets[static_cast<std::size_t>(site)];
+				const auto entry = game.FunctionEntry(site);
+				EXPECT_EQ(game.SiteOffset(site) != table, c.moved);
+				const auto instruction = SiteBytesOf(game, site);
+				if (c.moved) {
+					EXPECT_NE(Bytes(entry + table, instruction.size()), instruction);
+				}
+				// A call is its E8 and the displacement to its callee, which each position encodes anew.
+				if (sim::IsCallSite(site)) {
+					std::size_t calls = 0;
+					std::size_t e8 = 0;
+					for (std::size_t at = 0; at + 5 <= 0x1000; ++at) {
+						if (Read<std::uint8_t>(entry + at) != 0xE8)
+							continue;
+						++e8;
+						const auto target = entry + at + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Read<std::int32_t>(entry + at + 1)));
+						calls += target == game.SiteCallee(site);
+					}
+					EXPECT_EQ(calls, c.copies);
+					EXPECT_GT(e8, calls + 1);
+				} else {
+					EXPECT_EQ(Occurrences(entry, 0x1000, instruction), c.copies);
+					const std::vector<std::uint8_t> opcode(instruction.begin(), instruction.begin() + static_cast<std::ptrdiff_t>(OpcodeSize(site)));
+					EXPECT_GT(Occurrences(entry, 0x1000, opcode), c.copies + 1);
+				}
+			}
+			auto scene = ArrowScene(25.0F);
+			const auto result = game.FireArrow(scene.shot);
+			EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
+			EXPECT_TRUE(result.strike.virtualCalled);
+			EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
+		}
+	}
 
+	// Another plug-in's hook of a call: E8 to a 14-byte jump outside the game's image, to a handler
+	// that counts each call and goes on to the game's function, which still does its work.
+	TEST(ChainedTest, AnotherPluginsHookCountsEachCallAndTheGameStillWorks)
+	{
+		sim::GameOptions options;
+		options.sites.chained[static_cast<std::size_t>(sim::Site::kImpactData)] = true;
+		options.sites.chained[static_cast<std::size_t>(sim::Site::kHitData)] = true;
+		auto& game = Boot(kAE, options);
+		for (const auto site : { sim::Site::kImpactData, sim::Site::kHitData }) {
+			SCOPED_TRACE(sim::SiteName(site));
+			const auto at = game.SiteAddress(site);
+			ASSERT_EQ(Read<std::uint8_t>(at), 0xE8);
+			const auto target = at + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Read<std::int32_t>(at + 1)));
+			EXPECT_EQ(target, game.SiteCallTarget(site));
+			EXPECT_TRUE(target < game.ModuleBase() || target >= game.ModuleBase() + game.ModuleSize());
+			EXPECT_EQ(Bytes(target, 6), (std::vector<std::uint8_t>{ 0xFF, 0x25, 0, 0, 0, 0 }));
+			EXPECT_EQ(game.ChainedCalls(site), 0U);
+		}
+		EXPECT_EQ(game.ChainedCalls(sim::Site::kDamage), 0U);
+		for (int arrow = 1; arrow <= 2; ++arrow) {
 			auto scene = ArrowScene(25.0F);
 			const auto result = game.FireArrow(scene.shot);
 			EXPECT_FLOAT_EQ(sim::Health(scene.target), 75.0F);
 			EXPECT_EQ(result.impactUsed, scene.gameImpact);
-			EXPECT_TRUE(result.strike.virtualCalled);
-			EXPECT_EQ(result.damageSiteMismatch, 0U) << sim::MismatchText(result.damageSiteMismatch);
+			EXPECT_TRUE(result.impactArgumentsIntact);
+			EXPECT_TRUE(result.hitContextIntact);
+			EXPECT_TRUE(result.hitResultIntact);
+			EXPECT_EQ(result.misalignedCalls, 0U);
+			EXPECT_EQ(game.ChainedCalls(sim::Site::kImpactData), static_cast<std::uint64_t>(arrow));
+			EXPECT_EQ(game.ChainedCalls(sim::Site::kHitData), static_cast<std::uint64_t>(arrow));
 		}
 	}
 

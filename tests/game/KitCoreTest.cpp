@@ -2,6 +2,7 @@
 #include <set>
 
 #include "KitTest.h"
+#include "sim/Runtimes.h"
 
 namespace
 {
@@ -120,8 +121,8 @@ namespace
 		for (const auto& version : support::kRuntimes) {
 			auto& g = BootForKit(version);
 			EXPECT_EQ(REL::Module::get().base(), g.ModuleBase());
-			EXPECT_EQ(REL::Module::get().version(), version);
-			const auto matrix = REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se, RE::Offset::kWorldToCameraMatrix.ae);
+			EXPECT_EQ(REL::Module::get().version(), sim::FileVersion(version));
+			const auto matrix = REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se.id, RE::Offset::kWorldToCameraMatrix.ae.id);
 			EXPECT_EQ(matrix.address(), reinterpret_cast<std::uintptr_t>(&sim::WorldToCameraMatrix()[0][0]));
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton(), sim::Player());
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton()->GetFormID(), 0x14U);

@@ -47,8 +47,8 @@ namespace
 	TEST(HeapTest, CountsBlocksAndCanRefuse)
 	{
 		auto& game = Boot(kAE);
-		const auto function = [&]<class Fn>(REL::IDPair ids, Fn) {
-			return reinterpret_cast<Fn>(game.AddressOf(ids.Select(game.Version())));
+		const auto function = [&]<class Fn>(REL::RuntimeSelector ids, Fn) {
+			return reinterpret_cast<Fn>(game.AddressOf(ids.Id(game.Version())));
 		};
 		const auto singleton = function(RE::Offset::kMemoryManagerGetSingleton, RE::GameFunction::MemoryManagerGetSingleton{});
 		const auto allocate = function(RE::Offset::kMemoryManagerAllocate, RE::GameFunction::MemoryManagerAllocate{});

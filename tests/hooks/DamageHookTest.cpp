@@ -59,8 +59,13 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(Runtimes, StubBytes,
 		::testing::Values(StubCase{ "older_than_1597", { 1, 5, 39, 0 }, { 0xD0, 0, 0, 0 } },
-			StubCase{ "runtime_1597", kSE, { 0xD0, 0, 0, 0 } }, StubCase{ "just_above_1597", { 1, 5, 97, 1 }, { 0xC0, 0, 0, 0 } },
-			StubCase{ "runtime_16317", { 1, 6, 317, 0 }, { 0xC0, 0, 0, 0 } }, StubCase{ "runtime_161170", kAE, { 0xC0, 0, 0, 0 } }),
+			StubCase{ "runtime_1597", kSE, { 0xD0, 0, 0, 0 } },
+			// The era goes by the file version's minor; the host's fourth part is the store's type.
+			StubCase{ "runtime_1597_of_another_store", { 1, 5, 97, 1 }, { 0xD0, 0, 0, 0 } },
+			StubCase{ "a_later_1_5", { 1, 5, 98, 0 }, { 0xD0, 0, 0, 0 } },
+			StubCase{ "first_1_6", { 1, 6, 0, 0 }, { 0xC0, 0, 0, 0 } },
+			StubCase{ "runtime_16317", { 1, 6, 317, 0 }, { 0xC0, 0, 0, 0 } }, StubCase{ "runtime_161170", kAE, { 0xC0, 0, 0, 0 } },
+			StubCase{ "runtime_1799", { 1, 7, 99, 0 }, { 0xC0, 0, 0, 0 } }),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
 	// The compiled Capture must be exactly: movss xmm0, [rcx + 0x50]; movss [rip + d], xmm0; ret

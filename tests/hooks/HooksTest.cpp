@@ -1,25 +1,32 @@
-// The four patches in the simulated game: the sites of both address columns, the bytes written,
-// the refusal that writes nothing, and whole arrows played through the patched machine code.
+// The four patches in the simulated game: each site found by the running runtime's column and
+// checked in full, the bytes written, the refusal that writes nothing, the search on runtimes
+// whose offsets are not confirmed, another plug-in's hook that keeps working, and whole arrows
+// played through the patched machine code.
 #include <gtest/gtest.h>
-
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "DamageHook.h"
 #include "Doubles.h"
+#include "HookSites.h"
 #include "Hooks.h"
+#include "REL/AddressLibrary.h"
 #include "SKSE/API.h"
 #include "SKSE/Patch.h"
 #include "SKSE/Trampoline.h"
+#include "sim/AddressData.h"
 #include "sim/Game.h"
 #include "sim/World.h"
 #include "support/BootedGame.h"
+#include "support/Child.h"
+#include "support/LogCapture.h"
 #include "support/Runtimes.h"
 
 namespace
@@ -30,7 +37,8 @@ namespace
 	constexpr auto kAE = support::kRuntime161170;
 	constexpr REL::GameVersion k1799{ 1, 7, 99, 0 };
 	constexpr REL::GameVersion k17104{ 1, 7, 104, 0 };
-	constexpr Site kSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
+	constexpr REL::GameVersion kUnknown{ 1, 8, 0, 0 };  // newer than any runtime known
+	constexpr Site kAllSites[] = { Site::kDamage, Site::kImpactData, Site::kProjectileImpact, Site::kHitData };
 	constexpr const char* kRefusal = "Opcode at injection site not matched. Aborting...";
 
 	using SiteBytes = std::array<std::uint8_t, 16>;
@@ -39,6 +47,17 @@ namespace
 	{
 		SiteBytes bytes{};
 		std::memcpy(bytes.data(), reinterpret_cast<const void*>(address), bytes.size());
+		return bytes;
+	}
+
+	// Every byte of the game's code, as the kit sees it.
+	std::vector<std::uint8_t> GameCodeBytes()
+	{
+		std::vector<std::uint8_t> bytes;
+		for (const auto& section : REL::Module::get().code()) {
+			const auto* begin = reinterpret_cast<const std::uint8_t*>(section.address);
+			bytes.insert(bytes.end(), begin, begin + section.size);
+		}
 		return bytes;
 	}
 
@@ -55,21 +74,11 @@ namespace
 		return destination;
 	}
 
-	sim::GameOptions Options(const REL::GameVersion& version)
+	sim::GameOptions Options(const REL::GameVersion& version, sim::SiteOptions sites = {})
 	{
 		sim::GameOptions options;
 		options.version = version;
-		return options;
-	}
-
-	// A build of the game with other bytes at `site`.
-	sim::GameOptions OtherBytesAt(Site site, const REL::GameVersion& version)
-	{
-		auto options = Options(version);
-		options.otherDamageSite = site == Site::kDamage;
-		options.otherImpactDataSite = site == Site::kImpactData;
-		options.otherProjectileImpactSite = site == Site::kProjectileImpact;
-		options.otherHitDataSite = site == Site::kHitData;
+		options.sites = sites;
 		return options;
 	}
 
@@ -81,33 +90,15 @@ namespace
 		return sim::PlaceActor(desc);
 	}
 
-	const REL::RuntimeSelector& SelectorOf(Site site)
+	const Hooks::HookSite& TableRow(Site site)
 	{
-		switch (site) {
-		case Site::kDamage:
-			return Hooks::kDamageSite;
-		case Site::kImpactData:
-			return Hooks::kImpactDataSite;
-		case Site::kProjectileImpact:
-			return Hooks::kProjectileImpactSite;
-		case Site::kHitData:
-			break;
-		}
-		return Hooks::kHitDataSite;
+		return Hooks::kSites[static_cast<std::size_t>(site)];
 	}
 
 	// A freshly booted game in its own folder, found by the kit as the running game.
 	class PatchedGame : public ::testing::Test
 	{
 	protected:
-		void SetUp() override
-		{
-			_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-			_log->set_pattern("[%l] %v");
-			spdlog::set_default_logger(std::make_shared<spdlog::logger>("hooks test", _log));
-			spdlog::set_level(spdlog::level::info);
-		}
-
 		void TearDown() override
 		{
 			test::SetImpactAction(nullptr);
@@ -125,50 +116,68 @@ namespace
 			return game;
 		}
 
-		std::array<SiteBytes, 4> AllSites(const sim::Game& game) const
+		// The game's address library written again without the ids of the call sites' callees,
+		// as the real game's has none of them.
+		void ForgetCalleeIds()
 		{
-			std::array<SiteBytes, 4> all{};
-			for (std::size_t i = 0; i < std::size(kSites); ++i)
-				all[i] = BytesAt(game.SiteAddress(kSites[i]));
-			return all;
+			auto entries = _game->game().AddressEntries();
+			std::erase_if(entries, [](const auto& entry) {
+				return entry.first == Hooks::sites::kImpactDataCallee || entry.first == Hooks::sites::kHitDataCallee;
+			});
+			std::vector<sim::AddressEntry> kept;
+			for (const auto& [id, offset] : entries)
+				kept.push_back({ id, offset });
+			const auto& version = _game->game().Version();
+			REL::IDDatabase::reset();  // a mapped file cannot be written over on Windows
+			support::WriteFile(_game->dir() / REL::AddressLibraryPath(sim::FileVersion(version)),
+				sim::AddressBytes({ sim::FileVersion(version) }, kept));
 		}
 
-		[[nodiscard]] bool Logged(const std::string& line) const
+		[[nodiscard]] bool Logged(const std::string& text) const { return _log.Has(text); }
+		// A line that begins with `start` and ends with `end`.
+		[[nodiscard]] bool LoggedLine(const std::string& start, const std::string& end) const
 		{
-			for (const auto& l : _log->last_formatted())
-				if (l.find(line) != std::string::npos)
-					return true;
-			return false;
+			const auto lines = _log.Lines();
+			return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+				return line.starts_with(start) && line.ends_with(end) && line.size() >= start.size() + end.size();
+			});
 		}
+		[[nodiscard]] std::vector<std::string> LogLines() const { return _log.Lines(); }
 
 	private:
+		support::LogCapture _log;
 		std::optional<support::BootedGame> _game;
-		std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _log;
 	};
 
-	class BothRuntimes : public PatchedGame, public ::testing::WithParamInterface<REL::GameVersion>
+	class EveryRuntime : public PatchedGame, public ::testing::WithParamInterface<REL::GameVersion>
 	{};
 
-	TEST_P(BothRuntimes, SitesComeFromTheRunningVersionsColumn)
+	TEST_P(EveryRuntime, SitesComeFromTheRunningVersionsColumn)
 	{
 		const auto version = GetParam();
 		const auto& game = Boot(Options(version));
-		for (const auto site : kSites) {
-			const auto& location = SelectorOf(site).Select(version);
+		const auto column = static_cast<std::size_t>(Hooks::SiteColumnOf(version));
+		const auto result = Hooks::Check(version);
+		ASSERT_TRUE(result) << Hooks::Describe(*result.mismatch);
+		for (const auto site : kAllSites) {
+			SCOPED_TRACE(sim::SiteName(site));
+			const auto& location = TableRow(site).columns[column];
+			const auto& found = result.sites[static_cast<std::size_t>(site)];
 			EXPECT_EQ(location.id, game.SiteId(site));
-			EXPECT_EQ(static_cast<std::size_t>(location.offset), game.SiteOffset(site));
-			EXPECT_EQ(SelectorOf(site).Address(version), game.SiteAddress(site));
+			EXPECT_EQ(location.offset, game.SiteOffset(site));
+			EXPECT_EQ(found.address, game.SiteAddress(site));
+			EXPECT_EQ(found.offset, location.offset);
+			EXPECT_FALSE(found.searched);
 		}
 	}
 
-	TEST_P(BothRuntimes, InstallWritesEachPatchAndKeepsTheDisplacedTargets)
+	TEST_P(EveryRuntime, InstallWritesEachPatchAndKeepsTheDisplacedTargets)
 	{
 		const auto version = GetParam();
 		auto& game = Boot(Options(version));
 		const auto impactTarget = game.SiteCallTarget(Site::kImpactData);
 		const auto hitTarget = game.SiteCallTarget(Site::kHitData);
 
-		ASSERT_TRUE(Hooks::Check(version));
 		ASSERT_TRUE(Hooks::Install(version));
 		EXPECT_TRUE(Logged("[info] Tarsivel loaded."));
 
@@ -197,7 +206,7 @@ namespace
 		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Hooks::HitDataTarget), hitTarget);
 	}
 
-	TEST_P(BothRuntimes, TheDamagePatchTakesStubSizePlusASlot)
+	TEST_P(EveryRuntime, TheDamagePatchTakesStubSizePlusASlot)
 	{
 		const auto version = GetParam();
 		auto& game = Boot(Options(version));
@@ -206,7 +215,7 @@ namespace
 		EXPECT_EQ(SKSE::GetTrampoline().allocated_size(), 53u);
 	}
 
-	TEST_P(BothRuntimes, TheDamageSiteDisturbsNoRegisterTheGameKeeps)
+	TEST_P(EveryRuntime, TheDamageSiteDisturbsNoRegisterTheGameKeeps)
 	{
 		const auto version = GetParam();
 		auto& game = Boot(Options(version));
@@ -225,70 +234,274 @@ namespace
 		}
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, BothRuntimes, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
-
-	struct RefusalCase
+	sim::SiteOptions Layout(sim::SiteLayout layout)
 	{
-		const char* name;
-		REL::GameVersion version;
-		Site site;
-		const char* line;  // the log line that names the site and the runtime
-	};
-
-	class Refusal : public PatchedGame, public ::testing::WithParamInterface<RefusalCase>
-	{};
-
-	TEST_P(Refusal, OtherBytesAtAnySiteRefuseAndWriteNothing)
-	{
-		const auto options = OtherBytesAt(GetParam().site, GetParam().version);
-		auto& game = Boot(options);
-		const auto before = AllSites(game);
-
-		EXPECT_FALSE(Hooks::Check(options.version));
-		EXPECT_EQ(AllSites(game), before);
-		EXPECT_FALSE(Hooks::Install(options.version));
-		EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
-		EXPECT_TRUE(Logged(std::string{ "[critical] " } + GetParam().line));
-		EXPECT_FALSE(Logged("Tarsivel loaded."));
-		EXPECT_EQ(AllSites(game), before);
+		sim::SiteOptions sites;
+		sites.layout = layout;
+		return sites;
 	}
 
-	// The cases of the runtimes this program's game can be (on Windows, one).
-	std::vector<RefusalCase> RefusalCases()
+	sim::SiteOptions BytesOf(Site site, sim::SiteBytes bytes)
 	{
-		const RefusalCase all[] = {
-			{ "damage_se", kSE, Site::kDamage,
-				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0." },
-			{ "impact_data_se", kSE, Site::kImpactData,
-				"The impact-data site (id 36682 + 852) does not hold the expected bytes on runtime 1.5.97.0." },
-			{ "projectile_se", kSE, Site::kProjectileImpact,
-				"The projectile-impact site (id 43013 + 995) does not hold the expected bytes on runtime 1.5.97.0." },
-			{ "hit_data_se", kSE, Site::kHitData,
-				"The hit-data site (id 36016 + 2342) does not hold the expected bytes on runtime 1.5.97.0." },
-			{ "damage_ae", kAE, Site::kDamage,
-				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0." },
-			{ "impact_data_ae", kAE, Site::kImpactData,
-				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.6.1170.0." },
-			{ "projectile_ae", kAE, Site::kProjectileImpact,
-				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.6.1170.0." },
-			{ "hit_data_ae", kAE, Site::kHitData,
-				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.6.1170.0." },
-			// 1.7.x: the AE offsets are tried, and the byte check refuses where they no longer hold.
-			{ "damage_1799", k1799, Site::kDamage,
-				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0." },
-			{ "hit_data_1799", k1799, Site::kHitData,
-				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0." },
-			{ "projectile_17104", k17104, Site::kProjectileImpact,
-				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0." },
+		sim::SiteOptions sites;
+		sites.bytes[static_cast<std::size_t>(site)] = bytes;
+		return sites;
+	}
+
+	sim::SiteOptions Chained(Site site)
+	{
+		sim::SiteOptions sites;
+		sites.chained[static_cast<std::size_t>(site)] = true;
+		return sites;
+	}
+
+	// On every runtime, confirmed or not, a build with two places that pass a site's whole test,
+	// or with a site whose first byte is right and the rest not, is refused at that site, and the
+	// game's code is byte for byte what it was.
+	TEST_P(EveryRuntime, AmbiguousSitesAndWrongBytesAreRefusedWithNothingWritten)
+	{
+		const auto version = GetParam();
+		struct Build
+		{
+			sim::SiteOptions sites;
+			Site refused;
 		};
-		std::vector<RefusalCase> cases;
-		for (const auto& c : all)
-			if (std::find(support::kRuntimes.begin(), support::kRuntimes.end(), c.version) != support::kRuntimes.end())
-				cases.push_back(c);
+		std::vector<Build> builds{ { Layout(sim::SiteLayout::kAmbiguous), Site::kDamage } };
+		for (const auto site : kAllSites)
+			builds.push_back({ BytesOf(site, sim::SiteBytes::kWrongRest), site });
+		for (const auto& build : builds) {
+			SCOPED_TRACE(sim::SiteName(build.refused));
+			Boot(Options(version, build.sites));
+			const auto code = GameCodeBytes();
+			const auto result = Hooks::Install(version);
+			ASSERT_FALSE(result);
+			EXPECT_EQ(result.mismatch->site, sim::SiteName(build.refused));
+			EXPECT_EQ(result.mismatch->runtime, version);
+			EXPECT_EQ(GameCodeBytes(), code);
+			EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
+			EXPECT_FALSE(Logged("Tarsivel loaded."));
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Hooks, EveryRuntime, ::testing::ValuesIn(support::kRuntimes), support::RuntimeNamer{});
+
+	enum class Outcome
+	{
+		kInstalled,  // every site at the table's offset
+		kFound,      // installed, every site found by a search of its function
+		kRefused,    // nothing written
+	};
+
+	struct LayoutCase
+	{
+		const char* name;
+		REL::GameVersion runtime;
+		sim::SiteOptions sites;
+		Outcome outcome;
+		// kRefused: the record's line, up to the bytes found and from the search's part on.
+		const char* start{ "" };
+		const char* end{ "" };
+		bool withoutCalleeIds{ false };  // the address library names no callee, as the real game's
+	};
+
+	class Layouts : public PatchedGame, public ::testing::WithParamInterface<LayoutCase>
+	{
+	protected:
+		// One arrow whose hit a rule scales by 2.5 and gives an impact of its own, which the
+		// impact-data hook answers without calling the game; then one that no rule touches, whose
+		// impact the game chooses with its own arguments.
+		void PlaysArrows(sim::Game& game)
+		{
+			auto* archer = PlaceActor("Archer");
+			auto* deer = PlaceActor("Deer", { 0.0F, 1000.0F, 0.0F });
+			auto* gameImpact = sim::MakeImpact("GameImpact");
+			auto* ruleImpact = sim::MakeImpact("RuleImpact");
+			test::SetImpactAction([=](RE::Projectile*, RE::TESObjectREFR* target, RE::Projectile::ImpactData* record) {
+				Hooks::AppendPendingHit({ archer, target == deer->AsReference() ? deer : nullptr, record->desiredTargetLoc, 2.5F,
+					ruleImpact, 1'100 });
+			});
+			auto shot = sim::Shot::At(archer, deer, { 3.0F, 990.0F, 120.5F });
+			shot.damage = 20.0F;
+			shot.gameImpact = gameImpact;
+			const auto result = game.FireArrow(shot);
+			EXPECT_EQ(test::ImpactCalls().size(), 1u);
+			EXPECT_EQ(result.damageApplied, 50.0F);
+			EXPECT_EQ(result.impactUsed, ruleImpact);
+			EXPECT_EQ(Hooks::CapturedHitDamage, 20.0F);
+			EXPECT_TRUE(result.strike.virtualCalled);
+			EXPECT_TRUE(result.hitContextIntact);
+			EXPECT_TRUE(result.hitResultIntact);
+			EXPECT_EQ(result.misalignedCalls, 0u);
+			EXPECT_EQ(result.damageSiteMismatch, 0u) << sim::MismatchText(result.damageSiteMismatch);
+
+			test::SetImpactAction(nullptr);
+			const auto plain = game.FireArrow(shot);
+			EXPECT_EQ(plain.damageApplied, 20.0F);
+			EXPECT_EQ(plain.impactUsed, gameImpact);
+			EXPECT_TRUE(plain.gameImpactFunctionCalled);
+			EXPECT_TRUE(plain.impactArgumentsIntact);
+			EXPECT_EQ(plain.misalignedCalls, 0u);
+		}
+	};
+
+	// Every layout of the sites on the runtimes that matter, each with its outcome. Confirmed
+	// offsets are never searched; unconfirmed ones (1.7.x and anything newer) are, and a site is
+	// taken only where its function holds its whole instruction exactly once. After a refusal the
+	// game's code is byte for byte what it was.
+	TEST_P(Layouts, EachLayoutEndsAsItShould)
+	{
+		const auto& c = GetParam();
+		auto& game = Boot(Options(c.runtime, c.sites));
+		if (c.withoutCalleeIds)
+			ForgetCalleeIds();
+		const auto code = GameCodeBytes();
+
+		const auto checked = Hooks::Check(c.runtime);
+		EXPECT_EQ(static_cast<bool>(checked), c.outcome != Outcome::kRefused);
+		EXPECT_EQ(GameCodeBytes(), code) << "the check changed the game's code";
+		const auto installed = Hooks::Install(c.runtime);
+		ASSERT_EQ(static_cast<bool>(installed), c.outcome != Outcome::kRefused) << ::testing::PrintToString(LogLines());
+
+		const auto column = static_cast<std::size_t>(Hooks::SiteColumnOf(c.runtime));
+		if (c.outcome == Outcome::kRefused) {
+			EXPECT_TRUE(Logged(std::string{ "[critical] " } + kRefusal));
+			EXPECT_TRUE(LoggedLine(std::string{ "[critical] " } + c.start, c.end)) << ::testing::PrintToString(LogLines());
+			EXPECT_FALSE(Logged("Tarsivel loaded."));
+			EXPECT_EQ(GameCodeBytes(), code) << "a refusal wrote into the game's code";
+			return;
+		}
+		for (const auto site : kAllSites) {
+			SCOPED_TRACE(sim::SiteName(site));
+			const auto& location = TableRow(site).columns[column];
+			const auto& found = installed.sites[static_cast<std::size_t>(site)];
+			EXPECT_EQ(found.address, game.SiteAddress(site));
+			EXPECT_EQ(found.searched, c.outcome == Outcome::kFound);
+			// A player's line for each site found elsewhere than the table says.
+			const auto line = fmt::format("[info] the {} site of runtime {} is at id {} + {} (table: {})", sim::SiteName(site),
+				c.runtime.Joined('.'), location.id, game.SiteOffset(site), location.offset);
+			EXPECT_EQ(Logged(line), c.outcome == Outcome::kFound) << line;
+		}
+		EXPECT_TRUE(Logged("Tarsivel loaded."));
+		PlaysArrows(game);
+		// Another plug-in's handler runs whenever ours passes the call on: every hit, and the
+		// second arrow's impact.
+		const auto chained = [&](Site site) { return c.sites.chained[static_cast<std::size_t>(site)]; };
+		EXPECT_EQ(game.ChainedCalls(Site::kHitData), chained(Site::kHitData) ? 2u : 0u);
+		EXPECT_EQ(game.ChainedCalls(Site::kImpactData), chained(Site::kImpactData) ? 1u : 0u);
+	}
+
+	std::vector<LayoutCase> LayoutCases()
+	{
+		using enum sim::SiteLayout;
+		using enum sim::SiteBytes;
+		const auto confirmed = "; that offset is confirmed for this runtime, so the game was changed or another plug-in patched it.";
+		const auto nowhere = "; its function holds that instruction nowhere else.";
+		const LayoutCase all[] = {
+			// Moved: found where nobody has confirmed the offsets, refused where they are.
+			{ "moved_se", kSE, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0: it holds another "
+				"instruction (90 90 90 90 90 90 90 90)",
+				confirmed },
+			{ "moved_ae", kAE, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0: it holds another "
+				"instruction",
+				confirmed },
+			{ "moved_16353", { 1, 6, 353, 0 }, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.353.0: it holds another "
+				"instruction",
+				confirmed },
+			{ "moved_gog", { 1, 6, 1179, 1 }, Layout(kMoved), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1179.1: it holds another "
+				"instruction",
+				confirmed },
+			{ "moved_1799", k1799, Layout(kMoved), Outcome::kFound },
+			{ "moved_17104", k17104, Layout(kMoved), Outcome::kFound },
+			{ "moved_unknown", kUnknown, Layout(kMoved), Outcome::kFound },
+			// Without the callees' ids, as on the real game, a call site is taken only at its offset.
+			{ "moved_1799_without_callee_ids", k1799, Layout(kMoved), Outcome::kRefused,
+				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.7.99.0: it holds another "
+				"instruction",
+				"; the function it calls has no known id, so it is not searched for.", true },
+			{ "table_1799_without_callee_ids", k1799, {}, Outcome::kInstalled, "", "", true },
+			// Ambiguous: two places pass, so neither is taken.
+			{ "ambiguous_se", kSE, Layout(kAmbiguous), Outcome::kRefused,
+				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0: it holds another instruction",
+				confirmed },
+			{ "ambiguous_ae", kAE, Layout(kAmbiguous), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0: it holds another instruction",
+				confirmed },
+			{ "ambiguous_1799", k1799, Layout(kAmbiguous), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0: it holds another instruction",
+				"; its function holds that instruction at 2 places, so none is taken." },
+			// The right first byte and not the rest: the first byte alone would have been patched.
+			{ "damage_bytes_se", kSE, BytesOf(Site::kDamage, kWrongRest), Outcome::kRefused,
+				"The damage site (id 42842 + 1609) does not hold the expected bytes on runtime 1.5.97.0: its opcode is right but "
+				"the rest of the instruction is not (4C 8D 1C 24 49 81 C3 D0)",
+				confirmed },
+			{ "damage_bytes_1799", k1799, BytesOf(Site::kDamage, kWrongRest), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.7.99.0: its opcode is right but "
+				"the rest of the instruction is not (4C 8D 1C 24 49 81 C3 C0)",
+				nowhere },
+			{ "impact_data_bytes_ae", kAE, BytesOf(Site::kImpactData, kWrongRest), Outcome::kRefused,
+				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.6.1170.0: it calls another "
+				"function than the one it is known to call",
+				confirmed },
+			{ "impact_data_bytes_1799", k1799, BytesOf(Site::kImpactData, kWrongRest), Outcome::kRefused,
+				"The impact-data site (id 37690 + 943) does not hold the expected bytes on runtime 1.7.99.0: it calls another "
+				"function than the one it is known to call",
+				nowhere },
+			{ "projectile_bytes_se", kSE, BytesOf(Site::kProjectileImpact, kWrongRest), Outcome::kRefused,
+				"The projectile-impact site (id 43013 + 995) does not hold the expected bytes on runtime 1.5.97.0: its opcode is "
+				"right but the rest of the instruction is not (FF 90 B8 05 00 00)",
+				confirmed },
+			{ "projectile_bytes_1799", k1799, BytesOf(Site::kProjectileImpact, kWrongRest), Outcome::kRefused,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.99.0: its opcode is "
+				"right but the rest of the instruction is not (FF 90 B8 05 00 00)",
+				nowhere },
+			{ "hit_data_bytes_se", kSE, BytesOf(Site::kHitData, kWrongRest), Outcome::kRefused,
+				"The hit-data site (id 36016 + 2342) does not hold the expected bytes on runtime 1.5.97.0: it calls another "
+				"function than the one it is known to call",
+				confirmed },
+			{ "hit_data_bytes_1799", k1799, BytesOf(Site::kHitData, kWrongRest), Outcome::kRefused,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0: it calls another "
+				"function than the one it is known to call",
+				nowhere },
+			// Another instruction altogether, on a build of each era.
+			{ "damage_other_ae", kAE, BytesOf(Site::kDamage, kOther), Outcome::kRefused,
+				"The damage site (id 44014 + 1581) does not hold the expected bytes on runtime 1.6.1170.0: it holds another "
+				"instruction (0F 1F 84 00 00 00 00 00)",
+				confirmed },
+			{ "impact_data_other_se", kSE, BytesOf(Site::kImpactData, kOther), Outcome::kRefused,
+				"The impact-data site (id 36682 + 852) does not hold the expected bytes on runtime 1.5.97.0: it holds another instruction",
+				confirmed },
+			{ "projectile_other_17104", k17104, BytesOf(Site::kProjectileImpact, kOther), Outcome::kRefused,
+				"The projectile-impact site (id 44204 + 980) does not hold the expected bytes on runtime 1.7.104.0: it holds another "
+				"instruction (48 8B 80 C0 05 00)",
+				nowhere },
+			{ "hit_data_other_1799", k1799, BytesOf(Site::kHitData, kOther), Outcome::kRefused,
+				"The hit-data site (id 36991 + 2621) does not hold the expected bytes on runtime 1.7.99.0: it holds another instruction",
+				nowhere },
+			// Another plug-in hooked the call first: accepted, and its handler still runs.
+			{ "impact_data_chained_se", kSE, Chained(Site::kImpactData), Outcome::kInstalled },
+			{ "impact_data_chained_ae", kAE, Chained(Site::kImpactData), Outcome::kInstalled },
+			{ "impact_data_chained_1799", k1799, Chained(Site::kImpactData), Outcome::kInstalled },
+			{ "hit_data_chained_se", kSE, Chained(Site::kHitData), Outcome::kInstalled },
+			{ "hit_data_chained_ae", kAE, Chained(Site::kHitData), Outcome::kInstalled },
+			{ "hit_data_chained_1799", k1799, Chained(Site::kHitData), Outcome::kInstalled },
+		};
+		std::vector<LayoutCase> cases;
+		for (const auto& c : all) {
+#ifdef TARSIVEL_TEST_RUNTIME
+			// On Windows this program is one runtime's game.
+			if (c.runtime != support::kDefaultRuntime)
+				continue;
+#endif
+			cases.push_back(c);
+		}
 		return cases;
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Hooks, Refusal, ::testing::ValuesIn(RefusalCases()),
+	INSTANTIATE_TEST_SUITE_P(Hooks, Layouts, ::testing::ValuesIn(LayoutCases()),
 		[](const auto& p) { return std::string{ p.param.name }; });
 
 	// An archer, a deer and a bow, in a game whose four sites are patched.

@@ -45,8 +45,8 @@ namespace
 	{
 		std::vector<std::string> runtimes;
 		for (const auto& runtime : sim::kRuntimes)
-			runtimes.push_back(std::to_string(runtime.version.major) + "." + std::to_string(runtime.version.minor) + "." +
-			                   std::to_string(runtime.version.build) + "." + std::to_string(runtime.version.sub));
+			runtimes.push_back(std::to_string(runtime.major) + "." + std::to_string(runtime.minor) + "." +
+			                   std::to_string(runtime.build) + "." + std::to_string(runtime.sub));
 		return runtimes;
 	}
 

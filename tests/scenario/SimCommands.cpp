@@ -22,6 +22,17 @@ namespace scenario_test
 		return support::RunProgram(sandbox, argv);
 	}
 
+	support::ChildResult Sim(support::Sandbox& sandbox, std::vector<std::string> args)
+	{
+		std::vector<std::string> argv{ support::SimPath().string() };
+		argv.insert(argv.end(), args.begin(), args.end());
+		if (!args.empty() && (args.front() == "run" || args.front() == "draw")) {
+			argv.insert(argv.end(), { "--plugin", support::PluginPath().string(), "--game-dir", sandbox.GameDir().string(),
+										"--documents", sandbox.Documents().string() });
+		}
+		return support::RunProgram(sandbox, argv);
+	}
+
 	Played RunJson(const std::string& scenario, std::vector<std::string> extra)
 	{
 		std::vector<std::string> args{ "run", scenario, "--json" };

@@ -19,6 +19,9 @@ namespace scenario_test
 
 	// tarsivel-sim <args...> with the built plug-in, in a fresh sandbox.
 	[[nodiscard]] support::ChildResult Sim(std::vector<std::string> args);
+	// The same in `sandbox`; `run` and `draw` play in its game folder with its Documents, so the
+	// plug-in's log comes back with the result.
+	[[nodiscard]] support::ChildResult Sim(support::Sandbox& sandbox, std::vector<std::string> args);
 
 	struct Played
 	{

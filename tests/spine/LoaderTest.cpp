@@ -18,6 +18,7 @@
 #include "host/Options.h"
 #include "HostileLibraries.h"
 #include "host/Plugin.h"
+#include "sim/AddressData.h"
 #include "sim/Game.h"
 #include "sim/Runtimes.h"
 #include "support/Child.h"
@@ -130,12 +131,12 @@ namespace
 		EXPECT_EQ(data.seVersionRequired, 0u);
 		// Every runtime's loader passes it, the address library being there.
 		for (const auto& runtime : sim::kRuntimes) {
-			if (host::EraOf(runtime.version) == host::LoaderEra::kQueryAndLoad)
+			if (host::LoaderEraOf(runtime) == host::LoaderEra::kQueryAndLoad)
 				continue;
 			support::TempDir gameDir;
-			support::WriteFile(gameDir.path() / "Data/SKSE/Plugins" / runtime.addressFile, "");
-			const host::HostFacts facts{ runtime.version, host::ScriptExtenderVersion(host::EraOf(runtime.version)), gameDir.path() };
-			EXPECT_EQ(host::CheckVersionData(data, host::EraOf(runtime.version), facts), "") << runtime.version.Joined('.');
+			support::WriteFile(gameDir.path() / "Data/SKSE/Plugins" / sim::AddressFileName(runtime), "");
+			const host::HostFacts facts{ runtime, host::ScriptExtenderVersion(host::LoaderEraOf(runtime)), gameDir.path() };
+			EXPECT_EQ(host::CheckVersionData(data, host::LoaderEraOf(runtime), facts), "") << runtime.Joined('.');
 		}
 	}
 
@@ -193,7 +194,7 @@ namespace
 			auto args = c.args;
 			args.insert(args.end(), { "--runtime", c.runtime, "--plugin", Fixture(c.fixture).string() });
 			const auto result = support::RunSim(args);
-			const bool queryEra = std::string_view{ c.runtime }.starts_with("1.5.");
+			const bool queryEra = host::LoaderEraOf(host::ParseVersion(c.runtime).value()) == host::LoaderEra::kQueryAndLoad;
 			EXPECT_EQ(result.out.find("[fixture] query") != std::string::npos, queryEra && !c.refusal) << result.Describe();
 			if (!c.refusal) {
 				EXPECT_EQ(result.exitCode, 0) << result.Describe();
@@ -227,17 +228,17 @@ namespace
 	TEST(Loader, TheHostReportsItsEraAndTheRuntime)
 	{
 		for (const auto& runtime : sim::kRuntimes) {
-			SCOPED_TRACE(runtime.version.Joined('.'));
-			const auto result = support::RunSim({ "--runtime", runtime.version.Joined('.'), "--plugin", Fixture("good").string() });
-			const auto era = host::EraOf(runtime.version);
+			SCOPED_TRACE(runtime.Joined('.'));
+			const auto result = support::RunSim({ "--runtime", runtime.Joined('.'), "--plugin", Fixture("good").string() });
+			const auto era = host::LoaderEraOf(runtime);
 			const auto expected = fmt::format("[fixture] load with script extender {:08x} on runtime {:08x}",
-				host::ScriptExtenderVersion(era), runtime.packed);
+				host::ScriptExtenderVersion(era), runtime.Pack());
 			EXPECT_NE(result.out.find(expected), std::string::npos) << result.Describe();
 		}
 		EXPECT_EQ(host::ScriptExtenderVersion(host::LoaderEra::kQueryAndLoad), 0x02000140u);  // 2.0.20
-		EXPECT_EQ(host::EraOf({ 1, 5, 97, 0 }), host::LoaderEra::kQueryAndLoad);
-		EXPECT_EQ(host::EraOf({ 1, 6, 353, 0 }), host::LoaderEra::kVersionData);
-		EXPECT_EQ(host::EraOf({ 1, 7, 99, 0 }), host::LoaderEra::kVersionDataV5);
+		EXPECT_EQ(host::LoaderEraOf({ 1, 5, 97, 0 }), host::LoaderEra::kQueryAndLoad);
+		EXPECT_EQ(host::LoaderEraOf({ 1, 6, 353, 0 }), host::LoaderEra::kVersionData);
+		EXPECT_EQ(host::LoaderEraOf({ 1, 7, 99, 0 }), host::LoaderEra::kVersionDataV5);
 	}
 
 #ifndef _WIN32  // ELF offsets; the PE reader has its own test in tests/windows
@@ -352,10 +353,10 @@ namespace
 	TEST(AddressDataCommand, PrintsTheHeaderAndEachIdsOffsetOrAbsent)
 	{
 		for (const auto& runtime : sim::kRuntimes) {
-			SCOPED_TRACE(runtime.version.Joined('.'));
+			SCOPED_TRACE(runtime.Joined('.'));
 			support::TempDir dir;
 			sim::GameOptions options;
-			options.version = runtime.version;
+			options.version = runtime;
 			options.moduleName = "SkyrimSE.exe";
 			auto& game = sim::Game::Boot(options);
 			const auto path = game.WriteAddressData(dir.path());
@@ -365,21 +366,63 @@ namespace
 
 			const auto [firstId, firstOffset] = entries.front();
 			const auto [lastId, lastOffset] = entries.back();
-			const auto count = runtime.addressFormat == 5 ? lastId + 1 : entries.size();
+			const auto format = sim::AddressFormatOf(runtime);
+			const auto count = format == 5 ? lastId + 1 : entries.size();
 			support::Sandbox sandbox;
 			const auto result = support::RunProgram(sandbox, { support::SimPath().string(), "address-data", path.string(),
 																 std::to_string(firstId), std::to_string(lastId), "0", std::to_string(lastId + 1) });
 			EXPECT_EQ(result.exitCode, 0) << result.Describe();
-			const auto kind = runtime.addressFormat == 5 ? "dense table, runtime 1.7" :
-			                  runtime.addressFormat == 2 ? "delta-encoded, runtime 1.6" :
+			const auto kind = format == 5 ? "dense table, runtime 1.7" :
+			                  format == 2 ? "delta-encoded, runtime 1.6" :
 			                                               "delta-encoded, runtime 1.5.97";
 			EXPECT_EQ(result.out, fmt::format("format: {} ({})\nversion: {}\nmodule: SkyrimSE.exe\npointer size: 8\ncount: {}\n"
 											  "{}: {:#x}\n{}: {:#x}\n0: absent\n{}: absent\n",
-									  runtime.addressFormat, kind, runtime.version.Joined('.'), count, firstId, firstOffset, lastId,
+									  format, kind, sim::FileVersion(runtime).Joined('.'), count, firstId, firstOffset, lastId,
 									  lastOffset, lastId + 1));
 		}
 	}
 #endif
+
+	// What the command prints beyond the plain header: a module name as escapes where it is not
+	// plain text, the reader's warnings, and the plug-in's image-size check.
+	TEST(AddressDataCommand, ShowsOddNamesWarningsAndOffsetsPastTheImage)
+	{
+		const REL::GameVersion ae{ 1, 6, 1170, 0 };
+		const std::vector<sim::AddressEntry> three{ { 1, 0x10 }, { 2, 0x1000 }, { 3, 0x2000 } };
+		const struct
+		{
+			const char* name;
+			std::string bytes;
+			std::vector<std::string> args;
+			std::vector<std::string> lines;  // each on a line of its own in the output
+		} cases[] = {
+			{ "escape codes, NUL and a backslash in the name",
+				sim::DeltaAddressBytes(2, { ae, std::string{ "Sky\x1b[2Jrim\0.exe\\\x7f\xe9", 18 } }, three), {},
+				{ "module: Sky\\x1b[2Jrim\\x00.exe\\\\\\x7f\\xe9" } },
+			{ "bytes after the entries", sim::DeltaAddressBytes(2, { ae }, three) + "xy", { "1" },
+				{ "warning: 2 bytes after the last entry are ignored", "1: 0x10" } },
+			{ "a repeated id", sim::DeltaAddressBytes(2, { ae }, std::vector<sim::AddressEntry>{ { 5, 0x50 }, { 5, 0x40 } }), { "5" },
+				{ "warning: 1 entries repeat an earlier id (the first is id 5); each id keeps its first offset in the file",
+					"5: 0x50" } },
+			{ "offsets past the image", sim::DeltaAddressBytes(2, { ae }, three), { "1", "2", "--image-size", "0x1000" },
+				{ "outside an image of 0x1000 bytes: 2 entries (the first is id 2 at 0x1000)", "1: 0x10",
+					"2: 0x1000 (outside the image)" } },
+			{ "none past the image", sim::DenseAddressBytes({ { 1, 7, 99, 0 } }, three), { "--image-size", "8193" },
+				{ "outside an image of 0x2001 bytes: 0 entries" } },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.name);
+			support::Sandbox sandbox;
+			const auto file = sandbox.root.path() / "library.bin";
+			support::WriteFile(file, c.bytes);
+			std::vector<std::string> argv{ support::SimPath().string(), "address-data", file.string() };
+			argv.insert(argv.end(), c.args.begin(), c.args.end());
+			const auto result = support::RunProgram(sandbox, argv);
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			for (const auto& line : c.lines)
+				EXPECT_NE(("\n" + result.out).find("\n" + line + "\n"), std::string::npos) << line << "\n" << result.Describe();
+		}
+	}
 
 	TEST(AddressDataCommand, ExplainsWhatItCannotRead)
 	{
@@ -395,6 +438,7 @@ namespace
 			{ {}, 2, "needs a FILE" },
 			{ { "--help" }, 0, "Usage: tarsivel-sim address-data FILE [ID...]" },
 			{ { bad.string(), "12x" }, 2, "not an id: 12x" },
+			{ { bad.string(), "--image-size" }, 2, "--image-size needs a size in bytes" },
 			{ { (sandbox.root.path() / "missing.bin").string() }, 4, "missing.bin does not exist" },
 			{ { sandbox.root.path().string() }, 4, "cannot read" },  // a folder
 			{ { bad.string() }, 4, "is no address library we read: the file ends inside its header" },

@@ -12,7 +12,9 @@
 #include "host/Options.h"
 #include "host/Plugin.h"
 #include "host/Services.h"
+#include "REL/AddressLibrary.h"
 #include "sim/AddressData.h"
+#include "sim/Game.h"
 #include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/Child.h"
@@ -26,13 +28,16 @@ namespace
 	constexpr const char* kRefused = "[host] query: refused";
 	constexpr const char* kRecordAccepted = "[host] version data: accepted Tarsivel version 2.1.0.0";
 
-	bool QueryEra(const std::string& runtime) { return runtime.starts_with("1.5.") || runtime.starts_with("1.4."); }
+	bool QueryEra(const std::string& runtime)
+	{
+		return host::LoaderEraOf(host::ParseVersion(runtime).value()) == host::LoaderEra::kQueryAndLoad;
+	}
 
 	std::vector<std::string> EveryRuntime()
 	{
 		std::vector<std::string> runtimes;
 		for (const auto& runtime : sim::kRuntimes)
-			runtimes.push_back(runtime.version.Joined('.'));
+			runtimes.push_back(runtime.Joined('.'));
 		return runtimes;
 	}
 
@@ -231,14 +236,38 @@ namespace
 		std::string message;              // the start of the fatal message
 	};
 
+	// The game's own address library of `runtime`, with the offset of `id` moved to `offset`.
+	std::string GameLibraryWith(const REL::GameVersion& runtime, std::uint64_t id, std::uint64_t offset)
+	{
+		support::Sandbox sandbox;
+		const auto dir = sandbox.root.path() / "game";
+		const auto ran = support::RunSim(sandbox, { "--runtime", runtime.Joined('.'), "--game-dir", dir.string() });
+		if (ran.exitCode != 0)
+			throw std::runtime_error("the game did not run: " + ran.Describe());
+		const auto bytes = support::ReadFile(dir / "Data/SKSE/Plugins" / sim::AddressFileName(runtime));
+		const auto parsed = REL::ParseAddressLibrary({ reinterpret_cast<const std::byte*>(bytes.data()), bytes.size() });
+		if (!parsed.library)
+			throw std::runtime_error("the game's library does not read: " + parsed.reason);
+		std::vector<sim::AddressEntry> entries;
+		for (const auto& entry : parsed.library->Entries())
+			entries.push_back({ entry.id, entry.id == id ? offset : entry.offset });
+		return sim::AddressBytes({ sim::FileVersion(runtime) }, entries);
+	}
+
 	TEST(PluginLoad, BadAddressDataEndsTheGame)
 	{
 		const std::vector<sim::AddressEntry> unused{ { 1, 0x10 } };
+		auto format3 = sim::DeltaAddressBytes(2, { { 1, 6, 1170, 0 } }, unused);
+		format3[0] = '\x03';
 		const AddressDataCase cases[] = {
 			{ "missing on 1.5.97", "1.5.97.0", { "--no-address-data" }, std::nullopt,
 				"Failed to locate an appropriate address library with the path: Data/SKSE/Plugins/version-1-5-97-0.bin" },
-			{ "another format", "1.6.1170.0", {}, sim::DenseAddressBytes({ { 1, 6, 1170, 0 } }, unused),
-				"Unsupported address library format: 5 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
+			{ "another format number", "1.6.1170.0", {}, format3,
+				"Unsupported address library format: 3 in Data/SKSE/Plugins/versionlib-1-6-1170-0.bin" },
+			// The damage site's function 1 GB past the image: reading its bytes would end the game by
+			// a signal.
+			{ "an offset past the image", "1.6.1170.0", {}, GameLibraryWith({ 1, 6, 1170, 0 }, 44014, 0x4000'0000),
+				"The address library's offset for id 44014 (0x40000000) lies outside the game module" },
 			{ "another version", "1.7.99.0", {}, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, unused),
 				"Address library version mismatch: Data/SKSE/Plugins/versionlib-1-7-99-0.bin" },
 			{ "not an address library", "1.6.1170.0", {}, std::string(16, 'x'), "Unsupported address library format: " },
@@ -276,6 +305,50 @@ namespace
 	}
 
 #ifndef _WIN32  // in-process calls in a forked child
+	// The host reports one runtime and the game module is another: the load refuses before it
+	// reads anything, whatever the fourth part (the store's type) says.
+	TEST(PluginLoad, AHostAndAModuleOfDifferentRuntimesRefuseToLoad)
+	{
+		struct Case
+		{
+			REL::GameVersion host;
+			REL::GameVersion module;
+			const char* line;
+		};
+		const Case cases[] = {
+			{ { 1, 6, 1179, 1 }, { 1, 6, 1170, 0 },
+				"The script extender reports runtime 1.6.1179.1, but the game's executable is 1.6.1170.0. Aborting..." },
+			{ { 1, 7, 99, 0 }, { 1, 6, 1170, 0 },
+				"The script extender reports runtime 1.7.99.0, but the game's executable is 1.6.1170.0. Aborting..." },
+			{ { 1, 6, 1170, 0 }, { 1, 5, 97, 0 },
+				"The script extender reports runtime 1.6.1170.0, but the game's executable is 1.5.97.0. Aborting..." },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.line);
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				sim::GameOptions options;
+				options.version = c.module;
+				options.moduleName = "SkyrimSE.exe";
+				auto& game = sim::Game::Boot(options);
+				game.WriteStoreFiles(".");
+				game.WriteAddressData(".");
+				host::ServiceOptions services;
+				services.runtime = c.host;
+				services.moduleBase = game.ModuleBase();
+				services.moduleSize = game.ModuleSize();
+				host::InitServices(services);
+				const auto plugin = host::OpenPlugin(support::PluginPath(), false);
+				if (!plugin.plugin)
+					std::_Exit(20);
+				if (plugin.plugin->load(host::GetLoadInterface()))
+					std::_Exit(21);
+			});
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			EXPECT_EQ(Messages(result), (std::vector<std::string>{ c.line })) << result.Describe();
+		}
+	}
+
 	TEST(PluginQuery, TheQueryFillsTheWholeInformationRecord)
 	{
 		support::Sandbox sandbox;
@@ -367,6 +440,30 @@ namespace
 			}
 		}
 		EXPECT_GT(lines, 0u);  // the refusals above always write lines
+	}
+
+	// Without steam_api64.dll beside the game's executable the game is GOG's, whose log folder
+	// differs by its name.
+	TEST(PluginLog, TheLogGoesToTheStoresFolder)
+	{
+		const struct
+		{
+			const char* runtime;
+			const char* folder;
+			const char* other;
+		} cases[] = {
+			{ "1.6.1170.0", "Skyrim Special Edition", "Skyrim Special Edition GOG" },
+			{ "1.6.1179.1", "Skyrim Special Edition GOG", "Skyrim Special Edition" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.runtime);
+			support::Sandbox sandbox;
+			const auto result = support::RunSim(sandbox, { "--runtime", c.runtime });
+			ASSERT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+			const auto folder = sandbox.Documents() / "My Games";
+			EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.folder / "SKSE" / "Tarsivel.log")) << result.Describe();
+			EXPECT_FALSE(std::filesystem::exists(folder / c.other)) << result.Describe();
+		}
 	}
 
 	TEST(PluginLog, WithoutDocumentsTheGameEndsWithAFatalReportAndNoLog)

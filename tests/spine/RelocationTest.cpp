@@ -15,6 +15,7 @@
 #include "sim/Runtimes.h"
 #include "support/Assertions.h"
 #include "support/FakeModule.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -58,6 +59,10 @@ namespace
 			EXPECT_EQ(found.size(), module.size());
 			EXPECT_EQ(found.version(), version);
 			EXPECT_EQ(found.name(), "RelocationTest.exe");
+			// The code its header describes: everything after the first page.
+			ASSERT_EQ(found.code().size(), 1u);
+			EXPECT_EQ(found.code()[0].address, module.base() + 0x1000);
+			EXPECT_EQ(found.code()[0].size, module.size() - 0x1000);
 		}
 	}
 
@@ -65,18 +70,16 @@ namespace
 	{
 		const std::vector<sim::AddressEntry> entries{ { 10, 0x100 }, { 36016, 0x1000 }, { 36991, 0x2008 }, { 99999, 0x7FFF0 } };
 		for (const auto& runtime : sim::kRuntimes) {
-			SCOPED_TRACE(runtime.version.Joined('.'));
+			SCOPED_TRACE(runtime.Joined('.'));
 			ResetAddresses();
-			EXPECT_EQ(REL::AddressLibraryPath(runtime.version), std::string{ "Data/SKSE/Plugins/" } + runtime.addressFile);
-			EXPECT_EQ(REL::AddressLibraryFormat(runtime.version), runtime.addressFormat);
-			EXPECT_EQ(REL::IsAnniversaryEdition(runtime.version), runtime.version.minor >= 6);
+			// The kit looks for the file the game writes, named by the executable's own version.
+			const auto version = sim::FileVersion(runtime);
+			EXPECT_EQ(REL::AddressLibraryPath(version), std::string{ "Data/SKSE/Plugins/" } + sim::AddressFileName(runtime));
 
-			const support::FakeModule module{ "RelocationTest.exe", runtime.version };
-			const auto bytes = sim::AddressBytes({ runtime.version }, entries);
-			std::int32_t format = 0;
-			std::memcpy(&format, bytes.data(), 4);
-			EXPECT_EQ(format, runtime.addressFormat);
-			WriteLibrary(gameDir.path(), runtime.version, bytes);
+			const support::FakeModule module{ "RelocationTest.exe", version };
+			const auto bytes = sim::AddressBytes({ version }, entries);
+			const auto format = sim::AddressFormatOf(version);
+			WriteLibrary(gameDir.path(), version, bytes);
 			const support::ScopedCurrentPath cwd{ gameDir.path() };
 
 			const auto& database = REL::IDDatabase::get();
@@ -86,12 +89,12 @@ namespace
 			EXPECT_FALSE(database.contains(11));  // inside the range: absent, not the next id's
 			EXPECT_FALSE(database.contains(100000));
 			EXPECT_FALSE(database.contains(0));
-			EXPECT_EQ(database.size(), runtime.addressFormat == 5 ? 100000u : entries.size());
+			EXPECT_EQ(database.size(), format == 5 ? 100000u : entries.size());
 			EXPECT_EQ(REL::ID{ 36991 }.address(), module.base() + 0x2008);
 			// Newer runtimes take the newer column's entry and add the byte offset.
 			const REL::RuntimeSelector hitData{ { 36016, 2342 }, { 36991, 2621 } };
-			EXPECT_EQ(hitData.Address(runtime.version),
-				runtime.version > kSE ? module.base() + 0x2008 + 2621 : module.base() + 0x1000 + 2342);
+			EXPECT_EQ(hitData.Address(runtime),
+				REL::EraOf(runtime) != REL::Era::kSE ? module.base() + 0x2008 + 2621 : module.base() + 0x1000 + 2342);
 		}
 	}
 
@@ -252,11 +255,9 @@ namespace
 			{ "missing", kAE, std::nullopt, "Failed to locate an appropriate address library with the path: " + aePath },
 			{ "missing dense", k17, std::nullopt, "Failed to locate an appropriate address library with the path: " + densePath },
 			{ "another format number", kAE, Patched(ae, 0, 3),
-				"Unsupported address library format: 3 in " + aePath + "; game 1.6.1170.0 reads format 2" },
-			{ "the SE format on 1.7", k17, Patched(sim::DeltaAddressBytes(1, { k17 }, three), 0, 1),
-				"Unsupported address library format: 1 in " + densePath + "; game 1.7.99.0 reads format 5" },
-			{ "the AE format on 1.5.97", kSE, sim::DeltaAddressBytes(2, { kSE }, three),
-				"Unsupported address library format: 2 in " + sePath + "; game 1.5.97.0 reads format 1" },
+				"Unsupported address library format: 3 in " + aePath + "; formats 1, 2 and 5 are read" },
+			{ "format 0", k17, Patched(dense, 0, 0),
+				"Unsupported address library format: 0 in " + densePath + "; formats 1, 2 and 5 are read" },
 			{ "another version", kAE, sim::DeltaAddressBytes(2, { { 1, 6, 353, 0 } }, three),
 				"Address library version mismatch: " + aePath + " is for 1.6.353.0, the game is 1.6.1170.0" },
 			{ "another dense version", k17, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, three),
@@ -270,16 +271,15 @@ namespace
 			{ "a name cut by the end of the file", kAE, Cut(ae, 0x1E), corrupt(aePath, "a module name of 12 bytes") },
 			{ "a name longer than the file", kAE, Patched(ae, 0x14, 0x10000), corrupt(aePath, "a module name of 65536 bytes") },
 			{ "a pointer size of 0", kAE, Patched(ae, 0x24, 0), corrupt(aePath, "a pointer size of 0") },
+			{ "a pointer size of -8", kSE, Patched(se, 0x24, 0xFFFFFFF8), corrupt(sePath, "a pointer size of -8") },
 			{ "an id type of 8", kAE, Patched(Cut(ae, 0x2C), 0x28, 1) + "\x08", corrupt(aePath, "unhandled type 0x08 in entry 0") },
-			{ "bytes after the entries", kAE, ae + "\x11", corrupt(aePath, "1 bytes after the last entry") },
-			{ "a repeated id", kAE, sim::DeltaAddressBytes(2, { kAE }, std::vector<sim::AddressEntry>{ { 2, 0x20 }, { 2, 0x28 } }),
-				corrupt(aePath, "id 2 twice") },
 			{ "dense, cut in the header", k17, Cut(dense, 0x5F), corrupt(densePath, "the file ends inside its header") },
 			{ "dense, one byte short", k17, Cut(dense, dense.size() - 1), corrupt(densePath, "a table of 15 bytes for 4 offsets") },
-			{ "dense, one byte over", k17, dense + "x", corrupt(densePath, "a table of 17 bytes for 4 offsets") },
 			{ "dense, a huge count", k17, Patched(dense, 0x5C, 0x7FFFFFFF), corrupt(densePath, "a table of 16 bytes for 2147483647 offsets") },
 			{ "dense, a negative count", k17, Patched(dense, 0x5C, 0xFFFFFFFF), corrupt(densePath, "-1 offsets counted") },
-			{ "dense, 64-bit offsets", k17, Patched(dense, 0x58, 1), corrupt(densePath, "data format 1") },
+			// One rule for the pointer size in every format, though the dense table never divides by it.
+			{ "dense, a pointer size of 0", k17, Patched(dense, 0x54, 0), corrupt(densePath, "a pointer size of 0") },
+			{ "dense, a pointer size of -8", k17, Patched(dense, 0x54, 0xFFFFFFF8), corrupt(densePath, "a pointer size of -8") },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.name);
@@ -292,6 +292,70 @@ namespace
 				(void)REL::IDDatabase::get();
 			});
 			EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp", c.message));
+		}
+	}
+
+	struct AcceptedFileCase
+	{
+		const char* name;
+		REL::GameVersion game;
+		std::string bytes;
+		std::uint64_t id;
+		std::uint64_t offset;
+		std::string warning;  // empty: none
+	};
+
+	// The file's format number chooses the reader, and what the script extender's own reader
+	// accepts loads here too, with one warning line for each thing it overlooks.
+	TEST_F(RelocationTest, WhatTheScriptExtendersReaderAcceptsLoadsWithAWarning)
+	{
+		const std::vector<sim::AddressEntry> three{ { 1, 0x10 }, { 2, 0x20 }, { 3, 0x30 } };
+		const auto aePath = REL::AddressLibraryPath(kAE);
+		const auto densePath = REL::AddressLibraryPath(k17);
+		const auto dense = sim::DenseAddressBytes({ k17 }, three);
+		const AcceptedFileCase cases[] = {
+			{ "the SE format on 1.7", k17, sim::DeltaAddressBytes(1, { k17 }, three), 2, 0x20, "" },
+			{ "the AE format on 1.5.97", kSE, sim::DeltaAddressBytes(2, { kSE }, three), 3, 0x30, "" },
+			{ "the dense format on 1.6", kAE, sim::DenseAddressBytes({ kAE }, three), 1, 0x10, "" },
+			{ "bytes after the entries", kAE, sim::DeltaAddressBytes(2, { kAE }, three) + "\x11", 3, 0x30,
+				"Address library " + aePath + ": 1 bytes after the last entry are ignored" },
+			{ "dense, bytes after the table", k17, dense + "xyz", 3, 0x30,
+				"Address library " + densePath + ": 3 bytes after the last entry are ignored" },
+			// The first of the file, not the lowest.
+			{ "a repeated id", kAE,
+				sim::DeltaAddressBytes(2, { kAE }, std::vector<sim::AddressEntry>{ { 3, 0x30 }, { 2, 0x28 }, { 2, 0x20 }, { 3, 0x8 } }),
+				2, 0x28,
+				"Address library " + aePath + ": 2 entries repeat an earlier id (the first is id 2); each id keeps its first offset in the file" },
+			{ "dense, an unknown data format", k17, Patched(dense, 0x58, 1), 2, 0x20,
+				"Address library " + densePath + ": data format 1 is not known; its offsets are read as 32-bit ones" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.name);
+			ResetAddresses();
+			const support::LogCapture log;
+			const support::FakeModule module{ "RelocationTest.exe", c.game };
+			WriteLibrary(gameDir.path(), c.game, c.bytes);
+			const support::ScopedCurrentPath cwd{ gameDir.path() };
+			EXPECT_EQ(REL::IDDatabase::get().offset(c.id), c.offset);
+			EXPECT_EQ(log.Lines(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{ "[warning] " + c.warning });
+			std::filesystem::remove(gameDir.path() / REL::AddressLibraryPath(c.game));
+		}
+	}
+
+	TEST_F(RelocationTest, AnOffsetOutsideTheImageIsFatalAndNamesTheId)
+	{
+		for (const auto& game : { kSE, kAE, k17 }) {
+			SCOPED_TRACE(game.Joined('.'));
+			support::Sandbox sandbox;
+			WriteLibrary(sandbox.GameDir(), game,
+				sim::AddressBytes({ game }, std::vector<sim::AddressEntry>{ { 1, 0xFFFF0 }, { 7, 0x100000 }, { 9, 0xFFFFFFFF } }));
+			const auto result = support::RunForked(sandbox, [game] {
+				const support::FakeModule module{ "RelocationTest.exe", game, 1 << 20 };
+				(void)REL::ID{ 1 }.address();  // the image's last bytes
+				(void)REL::ID{ 7 }.address();
+			});
+			EXPECT_TRUE(support::IsFatalReport(result, "REL/IDDatabase.cpp",
+				"The address library's offset for id 7 (0x100000) lies outside the game module, whose image is 0x100000 bytes"));
 		}
 	}
 
@@ -341,16 +405,16 @@ namespace
 	TEST_F(RelocationTest, TheKitReadsEveryEntryTheGameWritesOnEveryRuntime)
 	{
 		for (const auto& runtime : sim::kRuntimes) {
-			SCOPED_TRACE(runtime.version.Joined('.'));
+			SCOPED_TRACE(runtime.Joined('.'));
 			support::Sandbox sandbox;
 			const auto result = support::RunForked(sandbox, [&] {
 				sim::GameOptions options;
-				options.version = runtime.version;
+				options.version = runtime;
 				options.moduleName = "RelocationTest.exe";
 				::setenv("SKSE_RUNTIME", "RelocationTest.exe", 1);
 				auto& game = sim::Game::Boot(options);
 				const auto path = game.WriteAddressData(".");
-				if (path.filename() != runtime.addressFile)
+				if (path.filename() != sim::AddressFileName(runtime))
 					std::_Exit(10);
 				const auto& database = REL::IDDatabase::get();
 				for (const auto& [id, offset] : game.AddressEntries()) {

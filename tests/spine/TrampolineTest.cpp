@@ -3,11 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "REL/Relocation.h"
 #include "SKSE/API.h"
@@ -15,6 +14,7 @@
 #include "host/Services.h"
 #include "support/Assertions.h"
 #include "support/FakeModule.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -40,8 +40,7 @@ namespace
 		}
 		void TearDown() override
 		{
-			if (_previousLogger)
-				spdlog::set_default_logger(std::exchange(_previousLogger, nullptr));
+			_log.reset();
 			module.reset();
 			REL::Module::reset();
 			SKSE::ResetHost();
@@ -64,22 +63,13 @@ namespace
 		}
 
 		// From now on the log's lines are kept for LogLines.
-		void CaptureLog()
-		{
-			_previousLogger = spdlog::default_logger();
-			_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
-			_log->set_pattern("[%l] %v");
-			auto logger = std::make_shared<spdlog::logger>("trampoline test", _log);
-			logger->set_level(spdlog::level::info);
-			spdlog::set_default_logger(logger);
-		}
-		[[nodiscard]] std::vector<std::string> LogLines() { return _log->last_formatted(); }
+		void CaptureLog() { _log.emplace(16); }
+		[[nodiscard]] std::vector<std::string> LogLines() { return _log->Lines(); }
 
 		std::unique_ptr<support::FakeModule> module;
 
 	private:
-		std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> _log;
-		std::shared_ptr<spdlog::logger> _previousLogger;
+		std::optional<support::LogCapture> _log;
 	};
 
 	TEST_F(TrampolineTest, WithoutABranchPoolTheBlockLiesBesideTheModule)
@@ -149,7 +139,7 @@ namespace
 			EXPECT_NE(SKSE::GetTrampoline().allocate(14), nullptr);
 			const auto lines = LogLines();
 			ASSERT_EQ(lines.size(), 1u);
-			EXPECT_EQ(lines[0], info + std::to_string(c.size) + " bytes; reserving them beside the game module\n");
+			EXPECT_EQ(lines[0], info + std::to_string(c.size) + " bytes; reserving them beside the game module");
 		}
 	}
 

@@ -79,10 +79,10 @@ namespace stress
 
 		// The slot is "FF 25 00000000" and the absolute target; returns the target it had.
 		template <class Fn>
-		Fn Redirect(REL::IDPair ids, Fn standIn)
+		Fn Redirect(REL::RuntimeSelector ids, Fn standIn)
 		{
 			auto& game = sim::Game::Get();
-			const auto slot = game.AddressOf(ids.Select(game.Version()));
+			const auto slot = game.AddressOf(ids.Id(game.Version()));
 			const auto* code = reinterpret_cast<const std::uint8_t*>(slot);
 			if (!slot || code[0] != 0xFF || code[1] != 0x25)
 				throw std::runtime_error("the game function's slot is not an absolute jump");

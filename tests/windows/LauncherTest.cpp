@@ -1,6 +1,6 @@
-// tarsivel-sim.exe as the Windows loader: it starts the game build of the runtime asked for,
-// under the executable name SKSE_RUNTIME gives, and says so when no build of a runtime exists;
-// and it leaves the user's Documents folder as it was, even when it is killed.
+// tarsivel-sim.exe as the Windows loader: it starts the game build of the runtime asked for, and
+// says so when no build of a runtime exists; and it leaves the user's Documents folder as it
+// was, even when it is killed.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -90,7 +90,9 @@ namespace
 		PROCESS_INFORMATION _process{};
 	};
 
-	TEST(Launcher, StartsTheGameUnderTheNameSkseRuntimeGives)
+	// The plug-in's game is the process's own image: SKSE_RUNTIME, which names the module on
+	// Linux, is not read by the DLL, so a name of no module changes nothing.
+	TEST(Launcher, TheDllFindsTheGameWhateverSkseRuntimeNames)
 	{
 		for (const char* runtime : { "1.5.97.0", "1.7.99.0" }) {
 			SCOPED_TRACE(runtime);
@@ -100,7 +102,7 @@ namespace
 			EXPECT_EQ(result.exitCode, 0) << result.Describe();
 			EXPECT_TRUE(Contains(result.out, "[host] load: true")) << result.Describe();
 			EXPECT_TRUE(result.log && Contains(*result.log, "Tarsivel loaded.")) << result.Describe();
-			EXPECT_TRUE(std::filesystem::exists(support::SimPath().parent_path() / "runtimes" / runtime / "OtherGame.exe"));
+			EXPECT_TRUE(result.boxes.empty()) << result.Describe();
 		}
 	}
 

@@ -1,5 +1,5 @@
-// The game module as the kit finds it on Windows (this executable, by SKSE_RUNTIME set after
-// start), the byte builders, and five-byte writes over code in this executable's own .text.
+// The game module as the kit finds it on Windows (the process's own image, whatever SKSE_RUNTIME
+// names), the byte builders, and five-byte writes over code in this executable's own .text.
 // windows.h comes first, macros and all: the kit's headers must mean the same after it.
 #ifndef NOMINMAX
 #	define NOMINMAX
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -94,8 +95,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			// After start: the C library's getenv would not see this.
-			ASSERT_TRUE(::SetEnvironmentVariableA("SKSE_RUNTIME", wintest::OwnFileName().c_str()));
+			// Another name than this program's: the kit takes the process's own image all the same.
+			ASSERT_TRUE(::SetEnvironmentVariableA("SKSE_RUNTIME", "NoSuchGame.exe"));
 			REL::Module::reset();
 			SKSE::ResetHost();
 		}
@@ -114,6 +115,14 @@ namespace
 		EXPECT_EQ(module.size(), wintest::OwnImageSize());
 		EXPECT_EQ(module.version(), (REL::GameVersion{ 1, 6, 1170, 0 }));  // tests/windows/TestGame.rc
 		EXPECT_EQ(module.name(), wintest::OwnFileName());
+		// Its executable sections: this program's own code lies in one of them, its data in none.
+		const auto inCode = [&](std::uintptr_t address) {
+			return std::any_of(module.code().begin(), module.code().end(),
+				[&](const auto& section) { return address >= section.address && address < section.address + section.size; });
+		};
+		static const int data = 7;
+		EXPECT_TRUE(inCode(reinterpret_cast<std::uintptr_t>(&Replacement)));
+		EXPECT_FALSE(inCode(reinterpret_cast<std::uintptr_t>(&data)));
 	}
 
 	struct SiteCase

@@ -19,10 +19,16 @@ namespace host
 {
 	namespace
 	{
-		std::optional<std::uint64_t> ParseId(std::string_view text)
+		// Decimal, or hexadecimal after "0x".
+		std::optional<std::uint64_t> ParseNumber(std::string_view text)
 		{
+			int base = 10;
+			if (text.starts_with("0x") || text.starts_with("0X")) {
+				text.remove_prefix(2);
+				base = 16;
+			}
 			std::uint64_t id = 0;
-			const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+			const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, base);
 			if (error != std::errc{} || end != text.data() + text.size() || text.empty())
 				return std::nullopt;
 			return id;
@@ -46,6 +52,23 @@ namespace host
 			return bytes;
 		}
 
+		// The module name as the file holds it, with every byte that is not plain printable text
+		// (escape codes, NUL, bytes above 0x7E) and the backslash itself written as an escape.
+		std::string Escaped(std::string_view text)
+		{
+			std::string shown;
+			for (const char c : text) {
+				const auto byte = static_cast<unsigned char>(c);
+				if (c == '\\')
+					shown += "\\\\";
+				else if (byte < 0x20 || byte > 0x7E)
+					shown += fmt::format("\\x{:02x}", byte);
+				else
+					shown += c;
+			}
+			return shown;
+		}
+
 		std::string_view Kind(std::int32_t format)
 		{
 			switch (format) {
@@ -64,11 +87,15 @@ namespace host
 	std::string AddressDataUsage(const std::string& program)
 	{
 		return fmt::format(
-			"Usage: {} address-data FILE [ID...]\n"
+			"Usage: {} address-data FILE [ID...] [--image-size BYTES]\n"
 			"  address-data  prints the header of an address library file (format, game version,\n"
-			"                module name, pointer size, count) and, for each ID, its offset from\n"
-			"                the module base or \"absent\". Reads formats 1 and 2 (version-*.bin,\n"
-			"                versionlib-*.bin of 1.6) and 5 (versionlib-*.bin of 1.7).\n",
+			"                module name, pointer size, count), a warning for what the game reads\n"
+			"                although its format has no room for it, and, for each ID, its offset\n"
+			"                from the module base or \"absent\". Reads formats 1 and 2 (version-*.bin,\n"
+			"                versionlib-*.bin of 1.6) and 5 (versionlib-*.bin of 1.7), by the file's\n"
+			"                own format number.\n"
+			"  --image-size  the game module's image size (decimal or 0x hex): offsets at or past\n"
+			"                it are marked, as the plug-in refuses them, and counted over the file.\n",
 			program);
 	}
 
@@ -83,8 +110,18 @@ namespace host
 			return kExitUsage;
 		}
 		std::vector<std::uint64_t> ids;
+		std::optional<std::uint64_t> imageSize;
 		for (std::size_t i = 2; i < args.size(); ++i) {
-			const auto id = ParseId(args[i]);
+			if (args[i] == "--image-size") {
+				imageSize = i + 1 < args.size() ? ParseNumber(args[i + 1]) : std::nullopt;
+				if (!imageSize) {
+					err << "tarsivel-sim address-data: --image-size needs a size in bytes\n";
+					return kExitUsage;
+				}
+				++i;
+				continue;
+			}
+			const auto id = ParseNumber(args[i]);
 			if (!id) {
 				err << "tarsivel-sim address-data: not an id: " << args[i] << '\n';
 				return kExitUsage;
@@ -112,12 +149,31 @@ namespace host
 			const auto& header = parsed.library->header();
 			out << "format: " << header.format << Kind(header.format) << '\n'
 				<< "version: " << header.VersionText() << '\n'
-				<< "module: " << header.moduleName << '\n'
+				<< "module: " << Escaped(header.moduleName) << '\n'
 				<< "pointer size: " << header.pointerSize << '\n'
 				<< "count: " << header.count << '\n';
+			for (const auto& warning : parsed.warnings)
+				out << "warning: " << warning << '\n';
+			if (imageSize) {
+				std::size_t outside = 0;
+				std::optional<REL::AddressLibrary::Entry> first;
+				for (const auto& entry : parsed.library->Entries()) {
+					if (entry.offset >= *imageSize) {
+						++outside;
+						if (!first)
+							first = entry;
+					}
+				}
+				out << "outside an image of " << fmt::format("{:#x}", *imageSize) << " bytes: " << outside
+					<< (outside == 1 ? " entry" : " entries")
+					<< (first ? fmt::format(" (the first is id {} at {:#x})", first->id, first->offset) : std::string{}) << '\n';
+			}
 			for (const auto id : ids) {
 				const auto offset = parsed.library->Find(id);
-				out << id << ": " << (offset ? fmt::format("{:#x}", *offset) : std::string{ "absent" }) << '\n';
+				out << id << ": " << (offset ? fmt::format("{:#x}", *offset) : std::string{ "absent" });
+				if (offset && imageSize && *offset >= *imageSize)
+					out << " (outside the image)";
+				out << '\n';
 			}
 		}
 		return status;

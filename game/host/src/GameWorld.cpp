@@ -8,16 +8,14 @@
 namespace host
 {
 	BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir, bool writeAddressData,
-		OtherSite otherSite)
+		const sim::SiteOptions& sites)
 	{
 		try {
 			sim::GameOptions options;
 			options.version = runtime;
-			options.otherDamageSite = otherSite == OtherSite::kDamage;
-			options.otherImpactDataSite = otherSite == OtherSite::kImpactData;
-			options.otherProjectileImpactSite = otherSite == OtherSite::kProjectileImpact;
-			options.otherHitDataSite = otherSite == OtherSite::kHitData;
+			options.sites = sites;
 			auto& game = sim::Game::Boot(options);
+			game.WriteStoreFiles(gameDir);
 			if (writeAddressData)
 				game.WriteAddressData(gameDir);
 			return { GameModule{ game.ModuleBase(), game.ModuleSize() }, {} };

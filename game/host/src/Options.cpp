@@ -47,7 +47,7 @@ namespace host
 	bool TakesValue(std::string_view name)
 	{
 		constexpr std::string_view kWithValue[] = { "--runtime", "--game-dir", "--documents", "--ini", "--plugin",
-			"--address-data", "--message", "--branch-pool", "--other-site" };
+			"--address-data", "--message", "--branch-pool", "--other-site", "--site-bytes", "--site-layout", "--chained" };
 		for (const auto option : kWithValue)
 			if (option == name)
 				return true;
@@ -72,8 +72,14 @@ namespace host
 			"  --refuse-listeners  refuse every messaging registration\n"
 			"  --branch-pool BYTES size of the host's branch pool (default 65536)\n"
 			"  --no-branch-pool    offer no branch pool\n"
-			"  --other-site SITE   a game build with other bytes at one hook site:\n"
-			"                      damage, impact-data, projectile-impact or hit-data\n"
+			"  --other-site SITE   a game build with other instructions at one hook site (another opcode\n"
+			"                      first): damage, impact-data, projectile-impact or hit-data\n"
+			"  --site-bytes SITE   a game build whose hook site has the right first byte and not the rest\n"
+			"  --site-layout LAYOUT  where the hook sites sit in their functions: table (where the plug-in\n"
+			"                      expects them), moved (further in, other instructions before them) or\n"
+			"                      ambiguous (moved, and a second place passing the site's test)\n"
+			"  --chained SITE      another plug-in has hooked the call at impact-data or hit-data first\n"
+			"                      (repeatable, as are --other-site and --site-bytes)\n"
 			"  --no-debugger       say that no debugger is attached: the plug-in writes no debugger\n"
 			"                      lines, so a report names no struck node and no rules\n"
 			"  --help              this text\n"
@@ -119,20 +125,33 @@ namespace host
 				if (!type)
 					return { std::nullopt, fmt::format("bad message type: {}", *text) };
 				options.messages.push_back(*type);
-			} else if (arg == "--other-site") {
+			} else if (arg == "--other-site" || arg == "--site-bytes" || arg == "--chained") {
 				const auto* text = value();
 				if (!text)
 					return missing();
-				if (*text == "damage")
-					options.otherSite = OtherSite::kDamage;
-				else if (*text == "impact-data")
-					options.otherSite = OtherSite::kImpactData;
-				else if (*text == "projectile-impact")
-					options.otherSite = OtherSite::kProjectileImpact;
-				else if (*text == "hit-data")
-					options.otherSite = OtherSite::kHitData;
-				else
+				const auto site = sim::SiteNamed(*text);
+				if (!site)
 					return { std::nullopt, fmt::format("unknown hook site: {}", *text) };
+				const auto at = static_cast<std::size_t>(*site);
+				if (arg == "--chained") {
+					if (!sim::IsCallSite(*site))
+						return { std::nullopt, fmt::format("--chained takes a call site, impact-data or hit-data: {}", *text) };
+					options.sites.chained[at] = true;
+				} else {
+					options.sites.bytes[at] = arg == "--other-site" ? sim::SiteBytes::kOther : sim::SiteBytes::kWrongRest;
+				}
+			} else if (arg == "--site-layout") {
+				const auto* text = value();
+				if (!text)
+					return missing();
+				if (*text == "table")
+					options.sites.layout = sim::SiteLayout::kTable;
+				else if (*text == "moved")
+					options.sites.layout = sim::SiteLayout::kMoved;
+				else if (*text == "ambiguous")
+					options.sites.layout = sim::SiteLayout::kAmbiguous;
+				else
+					return { std::nullopt, fmt::format("unknown site layout: {}", *text) };
 			} else if (arg == "--branch-pool") {
 				const auto* text = value();
 				if (!text)

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "FilePieces.h"
+#include "RE/RelocateMember.h"
 
 namespace host
 {
@@ -14,7 +15,6 @@ namespace host
 	{
 		using Data = SKSE::PluginVersionData;
 		constexpr std::uint32_t kKnownIndependence = Data::kAddressLibraryPostAE | Data::kSignatures | Data::kStructsPost629;
-		constexpr REL::GameVersion kRuntime1629{ 1, 6, 629, 0 };
 
 		bool Lists(const Data& data, std::uint32_t packed)
 		{
@@ -34,11 +34,18 @@ namespace host
 		return read;
 	}
 
-	LoaderEra EraOf(const REL::GameVersion& runtime) noexcept
+	LoaderEra LoaderEraOf(const REL::GameVersion& runtime) noexcept
 	{
-		if (runtime.minor >= 7)
-			return LoaderEra::kVersionDataV5;
-		return runtime.minor == 6 ? LoaderEra::kVersionData : LoaderEra::kQueryAndLoad;
+		switch (REL::EraOf(runtime)) {
+		case REL::Era::kSE:
+			return LoaderEra::kQueryAndLoad;
+		case REL::Era::kAEBefore629:
+		case REL::Era::kAE629:
+			return LoaderEra::kVersionData;
+		case REL::Era::k17:
+			break;
+		}
+		return LoaderEra::kVersionDataV5;
 	}
 
 	std::uint32_t ScriptExtenderVersion(LoaderEra era) noexcept
@@ -73,7 +80,7 @@ namespace host
 			if (!std::filesystem::exists(file, error))
 				return "disabled, address library needs to be updated";
 		}
-		if (facts.runtime >= kRuntime1629 && (addressLibrary || signatures) &&
+		if (RE::LayoutOf(facts.runtime) == RE::Layout::kPost629 && (addressLibrary || signatures) &&
 			(data.versionIndependence & Data::kStructsPost629) == 0 && (data.versionIndependenceEx & Data::kNoStructUse) == 0)
 			return "disabled, only compatible with versions earlier than 1.6.629";
 		if (!addressLibrary && !signatures && !Lists(data, runtime))

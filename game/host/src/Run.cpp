@@ -175,7 +175,7 @@ namespace host
 		if (options.ini && !InstallPluginFile(*options.ini, *gameDir, "Tarsivel.ini", err))
 			return kExitSetup;
 
-		const auto game = BootGame(options.runtime, *gameDir, options.writeAddressData && !options.addressData, options.otherSite);
+		const auto game = BootGame(options.runtime, *gameDir, options.writeAddressData && !options.addressData, options.sites);
 		if (!game.module) {
 			err << "tarsivel-sim: cannot boot the game: " << game.error << '\n';
 			return kExitSetup;
@@ -189,7 +189,7 @@ namespace host
 			std::error_code ignored;
 			fs::remove(*gameDir / "Data" / "SKSE" / "Plugins" / addressFile, ignored);
 		}
-		const auto era = EraOf(options.runtime);
+		const auto era = LoaderEraOf(options.runtime);
 		const ServiceOptions services{ options.runtime, options.editor, options.refuseListeners, options.offerBranchPool,
 			options.branchPoolSize, game.module->base, game.module->size, ScriptExtenderVersion(era) };
 		out << "[host] game " << options.runtime.Joined('.') << " in " << gameDir->string() << '\n';

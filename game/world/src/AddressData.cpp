@@ -7,18 +7,30 @@
 
 #include "Internal.h"
 #include "sim/Game.h"
+#include "sim/Runtimes.h"
 
 namespace sim
 {
 	std::int32_t AddressFormatOf(const REL::GameVersion& version) noexcept
 	{
-		return version.minor >= 7 ? 5 : version.minor == 6 ? 2 : 1;
+		switch (REL::EraOf(version)) {
+		case REL::Era::kSE:
+			return 1;
+		case REL::Era::kAEBefore629:
+		case REL::Era::kAE629:
+			return 2;
+		case REL::Era::k17:
+			break;
+		}
+		return 5;
 	}
 
-	std::string AddressFileName(const REL::GameVersion& version)
+	std::string AddressFileName(const REL::GameVersion& runtime)
 	{
-		// The game links nothing of the kit, so it joins the parts itself.
-		std::string name = version.minor >= 6 ? "versionlib" : "version";
+		// Named after the executable's file version; the game links nothing of the kit, so it
+		// joins the parts itself.
+		const auto version = FileVersion(runtime);
+		std::string name = REL::EraOf(version) == REL::Era::kSE ? "version" : "versionlib";
 		for (const auto part : { version.major, version.minor, version.build, version.sub }) {
 			name += '-';
 			name += std::to_string(part);
@@ -41,7 +53,7 @@ namespace sim
 		std::vector<AddressEntry> entries;
 		for (const auto& [id, offset] : state().addresses)
 			entries.push_back({ id, state().image.ModuleOffset(offset) });
-		const auto bytes = AddressBytes({ state().options.version, state().moduleName }, entries);
+		const auto bytes = AddressBytes({ FileVersion(state().options.version), state().moduleName }, entries);
 		std::ofstream out{ path, std::ios::binary | std::ios::trunc };
 		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 		if (!out)

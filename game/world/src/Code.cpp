@@ -9,6 +9,9 @@
 // different: that is how a patch at the site is shown to disturb nothing.
 #include <xbyak/xbyak.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "Internal.h"
@@ -42,24 +45,30 @@ namespace sim
 			return rsp + static_cast<std::size_t>(offset);
 		}
 
-		// Writes into the image at `entry`; `siteOffset` is where the site must begin.
+		// Writes a site-holding function into the image at its entry, with its site at its offset.
 		class Function : public CodeGenerator
 		{
 		public:
-			Function(State& state, std::size_t entry, std::size_t siteOffset) :
-				CodeGenerator(0x1000, state.image.as<std::uint8_t>(entry)), _siteOffset(siteOffset)
+			Function(State& state, const SiteFunction& site) :
+				CodeGenerator(0x1000, state.image.as<std::uint8_t>(site.entry)), _site(site)
 			{
 			}
 
-			// Jumps over int3 padding to the site.
-			void PadToSite()
+			// Jumps over the padding to the site. The padding holds `dead`, code that is never run,
+			// then int3 up to the site, or, when the site has moved, up to where the table puts it
+			// and from there other instructions (nops) up to the site.
+			template <class Dead>
+			void PadToSite(Dead&& dead)
 			{
 				Label site;
 				jmp(site, kNear);
-				if (getSize() > _siteOffset)
+				dead(*this);
+				if (getSize() > _site.tableOffset || getSize() > _site.offset)
 					throw std::logic_error("sim: a function's code runs past its hook site");
-				while (getSize() < _siteOffset)
+				while (getSize() < std::min(_site.tableOffset, _site.offset))
 					db(0xCC);
+				while (getSize() < _site.offset)
+					db(0x90);
 				L(site);
 			}
 
@@ -69,8 +78,15 @@ namespace sim
 					db(b);
 			}
 
+			// The four little-endian bytes of `value`.
+			void Dword(std::uint32_t value)
+			{
+				for (int i = 0; i < 4; ++i)
+					db(static_cast<std::uint8_t>(value >> (8 * i)));
+			}
+
 		private:
-			std::size_t _siteOffset;
+			const SiteFunction& _site;
 		};
 
 		std::uintptr_t Data(State& state, std::size_t offset)
@@ -78,15 +94,89 @@ namespace sim
 			return state.image.at(offset);
 		}
 
+		// The frame's displacement that the damage site's `lea r11, [rsp + D]` adds; it differs by era.
+		std::uint32_t FrameDisplacement(const State& state)
+		{
+			return REL::EraOf(state.options.version) == REL::Era::kSE ? 0xD0 : 0xC0;
+		}
+
+		// Bytes of the page beside the image, 16-byte aligned.
+		std::uint8_t* TakeBeside(State& state, std::size_t size)
+		{
+			auto* page = state.image.Beside();
+			const auto used = (state.besideUsed + 15) & ~std::size_t{ 15 };
+			if (used + size > ImageLayout::kPage)
+				throw std::logic_error("sim: the page beside the image is full");
+			state.besideUsed = used + size;
+			return page + used;
+		}
+
+		// `opcode` rel32 reaching `target`, for code that will run at `at` (default: where written).
+		void WriteRel32(std::uint8_t* out, std::uint8_t opcode, std::uintptr_t target, std::uintptr_t at = 0)
+		{
+			const auto from = at ? at : reinterpret_cast<std::uintptr_t>(out);
+			const auto distance = static_cast<std::int64_t>(target - (from + 5));
+			if (distance < INT32_MIN || distance > INT32_MAX)
+				throw std::logic_error("sim: a rel32 beyond reach");
+			const auto rel = static_cast<std::int32_t>(distance);
+			out[0] = opcode;
+			std::memcpy(out + 1, &rel, sizeof(rel));
+		}
+
+		// FF 25 00000000 and the address: jmp [rip + 0] to it.
+		void WriteAbsoluteJump(std::uint8_t* out, const std::uint8_t* destination)
+		{
+			const std::uint8_t jump[6] = { 0xFF, 0x25, 0, 0, 0, 0 };
+			std::memcpy(out, jump, sizeof(jump));
+			const auto address = reinterpret_cast<std::uintptr_t>(destination);
+			std::memcpy(out + 6, &address, sizeof(address));
+		}
+
+		// Code that is never run, between a function's jump and its site, such as a compiler leaves
+		// around: calls of other functions, and the bytes 0x4C, 0xE8 and 0xFF 0x90 in instructions
+		// that are not the site's, so that a search that is not strict finds them. An ambiguous
+		// build adds a second copy of the site's own instruction.
+		void Decoys(Function& f, const State& state, Site own)
+		{
+			const auto d = FrameDisplacement(state);
+			for (std::size_t i = 0; i < kSiteCount; ++i)
+				if (state.sites[i].callee != 0 && static_cast<Site>(i) != own)
+					f.call(reinterpret_cast<const void*>(state.sites[i].callee));
+			f.call(reinterpret_cast<const void*>(state.image.at(ImageLayout::kJumpSlots)));  // a game function
+			f.Bytes({ 0x4C, 0x8B, 0x9C, 0x24 });  // mov r11, [rsp + d]
+			f.Dword(d);
+			f.Bytes({ 0x4C, 0x8D, 0x9C, 0x24 });  // lea r11, [rsp + the other era's d]
+			f.Dword(d == 0xC0 ? 0xD0 : 0xC0);
+			f.Bytes({ 0xFF, 0x90, 0xB8, 0x05, 0x00, 0x00 });        // call [rax + 0x5B8]
+			f.Bytes({ 0x48, 0x8B, 0x80, 0xC0, 0x05, 0x00, 0x00 });  // mov rax, [rax + 0x5C0]
+			f.Bytes({ 0xB8, 0xE8, 0x4C, 0xFF, 0x90 });              // mov eax, 0x90FF4CE8
+			f.Bytes({ 0x41, 0xB8, 0xE8, 0x10, 0x00, 0x00 });        // mov r8d, 0x10E8
+			if (state.options.sites.layout != SiteLayout::kAmbiguous)
+				return;
+			switch (own) {
+			case Site::kDamage:
+				f.Bytes({ 0x4C, 0x8D, 0x9C, 0x24 });
+				f.Dword(d);
+				return;
+			case Site::kProjectileImpact:
+				f.Bytes({ 0xFF, 0x90, 0xC0, 0x05, 0x00, 0x00 });
+				return;
+			case Site::kImpactData:
+			case Site::kHitData:
+				f.call(reinterpret_cast<const void*>(state.sites[static_cast<std::size_t>(own)].callee));
+				return;
+			}
+		}
+
 		constexpr int kGprSave = 0x20;   // 16 slots, by register number
 		constexpr int kXmmSave = 0xA0;   // 16 slots of 16 bytes
 		constexpr int kXmmStash = 0x1A0; // xmm6..xmm15 of the caller
 		constexpr int kDamageFrame = 0x248;
 
-		void BuildDamage(State& state, const SiteLayout& site, bool other)
+		void BuildDamage(State& state, const SiteFunction& site, SiteBytes bytes)
 		{
-			Function f{ state, site.entry, site.offset };
-			const std::uint32_t d = state.options.version > REL::kRuntime1597 ? 0xC0 : 0xD0;  // the frame differs by runtime
+			Function f{ state, site };
+			const auto d = FrameDisplacement(state);
 			const Reg64 callee[] = { rbx, rbp, rsi, rdi, r12, r13, r14, r15 };
 			for (const auto& r : callee)
 				f.push(r);
@@ -109,13 +199,25 @@ namespace sim
 			const int known[] = { 0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15 };
 			for (int r : known)
 				f.mov(Reg64(r), Known(r));
-			if (other)
-				f.lea(r11, ptr[rsp + d]);
-			f.PadToSite();
-			if (other)
+			if (bytes == SiteBytes::kOther) {
+				f.mov(r11, rsp);
+				f.add(r11, d);
+			}
+			f.PadToSite([&](Function& g) { Decoys(g, state, Site::kDamage); });
+			switch (bytes) {
+			case SiteBytes::kGame:
+				f.Bytes({ 0x4C, 0x8D, 0x9C, 0x24 });  // lea r11, [rsp + d]
+				f.Dword(d);
+				break;
+			case SiteBytes::kOther:
 				f.Bytes({ 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00 });  // an 8-byte nop
-			else
-				f.Bytes({ 0x4C, 0x8D, 0x9C, 0x24, static_cast<std::uint8_t>(d), 0x00, 0x00, 0x00 });  // lea r11, [rsp + d]
+				break;
+			case SiteBytes::kWrongRest:
+				f.Bytes({ 0x4C, 0x8D, 0x1C, 0x24 });  // lea r11, [rsp]
+				f.Bytes({ 0x49, 0x81, 0xC3 });        // add r11, d
+				f.Dword(d);
+				break;
+			}
 
 			for (int r = 0; r < 16; ++r)
 				if (r != 4)
@@ -177,18 +279,33 @@ namespace sim
 			f.ready();
 		}
 
-		// The site calls `target`: E8 rel32, or in the other build FF 15 through a pointer.
-		void EmitCall(Function& f, std::uintptr_t target, bool other, Label& pointer)
+
+		// The site calls `target` (E8 rel32), or in the other build through a pointer (FF 15); the
+		// build with the wrong rest calls a jump outside the game's code, which goes on to `target`.
+		void EmitCall(State& state, Function& f, std::uintptr_t target, SiteBytes bytes, Label& pointer, SiteFunction& site)
 		{
-			if (other)
-				f.call(ptr[rip + pointer]);
-			else
+			site.callee = target;
+			site.callTarget = target;
+			switch (bytes) {
+			case SiteBytes::kGame:
 				f.call(reinterpret_cast<const void*>(target));
+				return;
+			case SiteBytes::kOther:
+				f.call(ptr[rip + pointer]);
+				return;
+			case SiteBytes::kWrongRest: {
+				auto* jump = TakeBeside(state, 16);
+				WriteRel32(jump, 0xE9, target);
+				site.callTarget = reinterpret_cast<std::uintptr_t>(jump);
+				f.call(jump);
+				return;
+			}
+			}
 		}
 
-		void EmitPointer(Function& f, std::uintptr_t target, bool other, Label& pointer)
+		void EmitPointer(Function& f, std::uintptr_t target, SiteBytes bytes, Label& pointer)
 		{
-			if (!other)
+			if (bytes != SiteBytes::kOther)
 				return;
 			f.align(8);
 			f.L(pointer);
@@ -197,9 +314,9 @@ namespace sim
 
 		// BGSImpactData* (void* hit): calls the impact-data function with four register and two
 		// stack arguments.
-		void BuildImpact(State& state, SiteLayout& site, std::uintptr_t impactDataSlot, bool other)
+		void BuildImpact(State& state, SiteFunction& site, std::uintptr_t callee, SiteBytes bytes)
 		{
-			Function f{ state, site.entry, site.offset };
+			Function f{ state, site };
 			Label pointer;
 			f.push(rbx);
 			f.sub(rsp, 0x40);
@@ -210,29 +327,37 @@ namespace sim
 			f.mov(ptr[Rsp(0x20)], rax);
 			f.mov(rax, kImpactArgument[4]);
 			f.mov(ptr[Rsp(0x28)], rax);
-			f.PadToSite();
-			EmitCall(f, impactDataSlot, other, pointer);
+			f.PadToSite([&](Function& g) { Decoys(g, state, Site::kImpactData); });
+			EmitCall(state, f, callee, bytes, pointer, site);
 			f.add(rsp, 0x40);
 			f.pop(rbx);
 			f.ret();
-			EmitPointer(f, impactDataSlot, other, pointer);
+			EmitPointer(f, callee, bytes, pointer);
 			f.ready();
-			site.callTarget = impactDataSlot;
 		}
 
 		// uintptr_t (Projectile*): the projectile's virtual operation at 0x5C0.
-		void BuildProjectile(State& state, const SiteLayout& site, bool other)
+		void BuildProjectile(State& state, const SiteFunction& site, SiteBytes bytes)
 		{
-			Function f{ state, site.entry, site.offset };
+			Function f{ state, site };
 			f.push(rbx);
 			f.sub(rsp, 0x20);
 			f.mov(rbx, rcx);
 			f.mov(rax, ptr[rcx]);
-			f.PadToSite();
-			if (other)
-				f.Bytes({ 0x48, 0x8B, 0x80, 0xC0, 0x05, 0x00, 0x00, 0xFF, 0xD0 });  // mov rax, [rax + 0x5C0]; call rax
-			else
+			if (bytes == SiteBytes::kWrongRest)
+				f.add(rax, 8);  // so that slot 0x5B8 of what it points at is the table's 0x5C0
+			f.PadToSite([&](Function& g) { Decoys(g, state, Site::kProjectileImpact); });
+			switch (bytes) {
+			case SiteBytes::kGame:
 				f.Bytes({ 0xFF, 0x90, 0xC0, 0x05, 0x00, 0x00 });  // call [rax + 0x5C0]
+				break;
+			case SiteBytes::kOther:
+				f.Bytes({ 0x48, 0x8B, 0x80, 0xC0, 0x05, 0x00, 0x00, 0xFF, 0xD0 });  // mov rax, [rax + 0x5C0]; call rax
+				break;
+			case SiteBytes::kWrongRest:
+				f.Bytes({ 0xFF, 0x90, 0xB8, 0x05, 0x00, 0x00 });  // call [rax + 0x5B8]
+				break;
+			}
 			f.add(rsp, 0x20);
 			f.pop(rbx);
 			f.ret();
@@ -240,20 +365,44 @@ namespace sim
 		}
 
 		// uintptr_t (void* context, HitData* hit): the game's hit-data function.
-		void BuildHit(State& state, SiteLayout& site, std::uintptr_t hitDataSlot, bool other)
+		void BuildHit(State& state, SiteFunction& site, std::uintptr_t callee, SiteBytes bytes)
 		{
-			Function f{ state, site.entry, site.offset };
+			Function f{ state, site };
 			Label pointer;
 			f.push(rbx);
 			f.sub(rsp, 0x20);
-			f.PadToSite();
-			EmitCall(f, hitDataSlot, other, pointer);
+			f.PadToSite([&](Function& g) { Decoys(g, state, Site::kHitData); });
+			EmitCall(state, f, callee, bytes, pointer, site);
 			f.add(rsp, 0x20);
 			f.pop(rbx);
 			f.ret();
-			EmitPointer(f, hitDataSlot, other, pointer);
+			EmitPointer(f, callee, bytes, pointer);
 			f.ready();
-			site.callTarget = hitDataSlot;
+		}
+
+		// The call at `site` hooked by another plug-in, as a kit's five-byte call write leaves it: E8
+		// to a 14-byte jump slot in that plug-in's own memory, which jumps to its handler; the
+		// handler counts the call and jumps on to what the site called before.
+		void Chain(State& state, SiteFunction& site)
+		{
+			auto* block = TakeBeside(state, 48);
+			auto* handler = block + 16;
+			auto* count = block + 40;
+			WriteAbsoluteJump(block, handler);
+			// lock inc qword ptr [rip + count]: flags only change, which a call may do.
+			const std::uint8_t increment[4] = { 0xF0, 0x48, 0xFF, 0x05 };
+			std::memcpy(handler, increment, sizeof(increment));
+			const auto rel = static_cast<std::int32_t>(count - (handler + 8));
+			std::memcpy(handler + 4, &rel, sizeof(rel));
+			WriteAbsoluteJump(handler + 8, reinterpret_cast<const std::uint8_t*>(site.callTarget));
+			std::memset(count, 0, 8);
+
+			const auto at = state.image.at(site.entry + site.offset);
+			std::uint8_t call[5];
+			WriteRel32(call, 0xE8, reinterpret_cast<std::uintptr_t>(block), at);
+			state.image.Write(at, call);
+			site.callTarget = reinterpret_cast<std::uintptr_t>(block);
+			site.chainedCalls = reinterpret_cast<const std::uint64_t*>(count);
 		}
 	}
 
@@ -291,15 +440,19 @@ namespace sim
 			}
 			g.ready();
 		}
-		hitDataSlot = checked[0];
-		impactDataSlot = checked[1];
+		auto& sites = state.sites;
+		const auto& options = state.options.sites;
+		const auto at = [](Site site) { return static_cast<std::size_t>(site); };
+		// Known before any function is written: each function's decoys call the others' callees.
+		sites[at(Site::kHitData)].callee = checked[0];
+		sites[at(Site::kImpactData)].callee = checked[1];
 
-		const auto& o = state.options;
-		BuildDamage(state, state.sites[static_cast<std::size_t>(Site::kDamage)], o.otherDamageSite);
-		BuildImpact(state, state.sites[static_cast<std::size_t>(Site::kImpactData)], impactDataSlot,
-			o.otherImpactDataSite);
-		BuildProjectile(state, state.sites[static_cast<std::size_t>(Site::kProjectileImpact)],
-			o.otherProjectileImpactSite);
-		BuildHit(state, state.sites[static_cast<std::size_t>(Site::kHitData)], hitDataSlot, o.otherHitDataSite);
+		BuildDamage(state, sites[at(Site::kDamage)], options.bytes[at(Site::kDamage)]);
+		BuildImpact(state, sites[at(Site::kImpactData)], checked[1], options.bytes[at(Site::kImpactData)]);
+		BuildProjectile(state, sites[at(Site::kProjectileImpact)], options.bytes[at(Site::kProjectileImpact)]);
+		BuildHit(state, sites[at(Site::kHitData)], checked[0], options.bytes[at(Site::kHitData)]);
+		for (const auto site : { Site::kImpactData, Site::kHitData })
+			if (options.chained[at(site)])
+				Chain(state, sites[at(site)]);
 	}
 }

@@ -8,7 +8,7 @@ namespace sim
 	namespace
 	{
 		template <class Signature, Signature function>
-		std::pair<REL::IDPair, const void*> Entry(REL::IDPair id)
+		std::pair<REL::RuntimeSelector, const void*> Entry(REL::RuntimeSelector id)
 		{
 			return { id, reinterpret_cast<const void*>(function) };
 		}
@@ -16,7 +16,7 @@ namespace sim
 
 #define SIM_GAME_FUNCTION(name) Entry<RE::GameFunction::name, &abi::name>(RE::Offset::k##name)
 
-	std::vector<std::pair<REL::IDPair, const void*>> GameFunctions()
+	std::vector<std::pair<REL::RuntimeSelector, const void*>> GameFunctions()
 	{
 		return {
 			SIM_GAME_FUNCTION(BSFixedStringCtor),

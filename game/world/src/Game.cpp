@@ -9,6 +9,7 @@
 
 #include "HeapBlocks.h"
 #include "Internal.h"
+#include "sim/Runtimes.h"
 
 namespace sim
 {
@@ -19,23 +20,34 @@ namespace sim
 		Game* g_current = nullptr;
 		State* g_state = nullptr;
 
-		struct SiteColumn
+		// The site-holding functions as the plug-in's table has them (src/HookSites.h): the
+		// function's id and the site's offset in each id column (1.7.x keeps the AE ones), the id
+		// under which the game publishes a call site's callee, and how far a moved build moves it.
+		struct SiteRow
 		{
-			std::uint64_t id;
-			std::size_t offset;
+			std::uint64_t seId;
+			std::size_t seOffset;
+			std::uint64_t aeId;
+			std::size_t aeOffset;
+			std::uint64_t calleeId;  // 0: not a call site
+			std::size_t entry;
+			std::size_t moved;
 		};
-		constexpr SiteColumn kSiteSE[kSiteCount] = { { 42842, 1609 }, { 36682, 852 }, { 43013, 995 }, { 36016, 2342 } };
-		constexpr SiteColumn kSiteAE[kSiteCount] = { { 44014, 1581 }, { 37690, 943 }, { 44204, 980 }, { 36991, 2621 } };
-		constexpr std::size_t kSiteEntries[kSiteCount] = { ImageLayout::kDamageFunction, ImageLayout::kImpactFunction,
-			ImageLayout::kProjectileFunction, ImageLayout::kHitFunction };
+		constexpr SiteRow kSiteRows[kSiteCount] = {
+			{ 42842, 1609, 44014, 1581, 0, ImageLayout::kDamageFunction, 12 },
+			{ 36682, 852, 37690, 943, 990001, ImageLayout::kImpactFunction, 7 },
+			{ 43013, 995, 44204, 980, 0, ImageLayout::kProjectileFunction, 20 },
+			{ 36016, 2342, 36991, 2621, 990002, ImageLayout::kHitFunction, 9 },
+		};
+		constexpr std::string_view kSiteNames[kSiteCount] = { "damage", "impact-data", "projectile-impact", "hit-data" };
 
-		constexpr REL::IDPair kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
+		constexpr REL::RuntimeSelector kGlobalIds[] = { RE::Offset::kUISingleton, RE::Offset::kPlayerCharacterSingleton,
 			RE::Offset::kPlayerCameraSingleton, RE::Offset::kConsoleLogSingleton, RE::Offset::kAllFormsByEditorID,
 			RE::Offset::kAllFormsByEditorIDLock };
 
 		bool Newer(const REL::GameVersion& version)
 		{
-			return version > REL::kRuntime1597;
+			return REL::EraOf(version) != REL::Era::kSE;
 		}
 
 		std::string ResolveName(const GameOptions& options)
@@ -111,21 +123,27 @@ namespace sim
 			return offset;
 		};
 		for (const auto& [id, function] : GameFunctions())
-			s.addresses[id.Select(options.version)] = nextSlot(function);
+			s.addresses[id.Id(options.version)] = nextSlot(function);
 		const auto hitDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&HitDataFunction)));
 		const auto impactDataSlot = s.image.at(nextSlot(reinterpret_cast<const void*>(&ImpactDataFunction)));
 
 		for (std::size_t i = 0; i < std::size(kGlobalIds); ++i)
-			s.addresses[kGlobalIds[i].Select(options.version)] = ImageLayout::kGlobals + 8 * i;
+			s.addresses[kGlobalIds[i].Id(options.version)] = ImageLayout::kGlobals + 8 * i;
 		const bool newer = Newer(options.version);
-		s.addresses[RE::Offset::kWorldToCameraMatrix.Select(options.version)] = ImageLayout::kMatrix;
+		s.addresses[RE::Offset::kWorldToCameraMatrix.Id(options.version)] = ImageLayout::kMatrix;
 
+		const bool moved = options.sites.layout != SiteLayout::kTable;
 		for (std::size_t i = 0; i < kSiteCount; ++i) {
-			const auto& column = newer ? kSiteAE[i] : kSiteSE[i];
-			s.sites[i] = SiteLayout{ column.id, kSiteEntries[i], column.offset, 0 };
-			s.addresses[column.id] = kSiteEntries[i];
+			const auto& row = kSiteRows[i];
+			const auto id = newer ? row.aeId : row.seId;
+			const auto offset = newer ? row.aeOffset : row.seOffset;
+			s.sites[i] = SiteFunction{ id, row.entry, offset + (moved ? row.moved : 0), offset };
+			s.addresses[id] = row.entry;
 		}
 		BuildCode(s, hitDataSlot, impactDataSlot);
+		for (std::size_t i = 0; i < kSiteCount; ++i)
+			if (kSiteRows[i].calleeId != 0)
+				s.addresses[kSiteRows[i].calleeId] = s.sites[i].callee - s.image.at(0);
 
 		s.layout = RE::LayoutOf(options.version);
 		CreateHeap(s);
@@ -182,6 +200,20 @@ namespace sim
 		g_state = nullptr;
 	}
 
+	void Game::WriteStoreFiles(const std::filesystem::path& gameDir) const
+	{
+		const auto steam = gameDir / "steam_api64.dll";
+		if (state().options.version.sub != kSteam) {
+			std::error_code ignored;
+			std::filesystem::remove(steam, ignored);
+			return;
+		}
+		std::filesystem::create_directories(gameDir);
+		std::ofstream out{ steam, std::ios::binary | std::ios::trunc };
+		if (!out)
+			throw std::runtime_error("sim: cannot write " + steam.string());
+	}
+
 	std::vector<std::pair<std::uint64_t, std::uint64_t>> Game::AddressEntries() const
 	{
 		std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
@@ -221,6 +253,30 @@ namespace sim
 	std::uintptr_t Game::SiteCallTarget(Site site) const noexcept
 	{
 		return state().sites[static_cast<std::size_t>(site)].callTarget;
+	}
+
+	std::uintptr_t Game::SiteCallee(Site site) const noexcept
+	{
+		return state().sites[static_cast<std::size_t>(site)].callee;
+	}
+
+	std::uint64_t Game::ChainedCalls(Site site) const noexcept
+	{
+		const auto* count = state().sites[static_cast<std::size_t>(site)].chainedCalls;
+		return count ? *count : 0;
+	}
+
+	std::string_view SiteName(Site site) noexcept
+	{
+		return kSiteNames[static_cast<std::size_t>(site)];
+	}
+
+	std::optional<Site> SiteNamed(std::string_view name) noexcept
+	{
+		for (std::size_t i = 0; i < kSiteCount; ++i)
+			if (kSiteNames[i] == name)
+				return static_cast<Site>(i);
+		return std::nullopt;
 	}
 
 	void Game::PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes)

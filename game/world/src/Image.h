@@ -63,6 +63,10 @@ namespace sim
 		void Unmap() noexcept;
 		// Writes over any protection; code pages are left read and execute.
 		void Write(std::uintptr_t address, std::span<const std::uint8_t> bytes);
+		// A page of memory outside the module, readable, writable and executable, within 2 GB of
+		// it: what another plug-in's branch pool is to the game. Mapped on first use, unmapped
+		// with the image. Throws when there is no room.
+		[[nodiscard]] std::uint8_t* Beside();
 
 		// The module holding the image, as the kit finds it.
 		[[nodiscard]] std::uintptr_t base() const noexcept { return _moduleBase; }
@@ -80,5 +84,6 @@ namespace sim
 		std::uintptr_t _origin{ 0 };
 		std::uintptr_t _moduleBase{ 0 };
 		std::size_t _moduleSize{ 0 };
+		std::uint8_t* _beside{ nullptr };
 	};
 }

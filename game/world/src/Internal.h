@@ -55,7 +55,7 @@ namespace sim
 	void CreateInterface(State& state);
 
 	// Functions.cpp: id (in both runtime columns) -> the game function it names.
-	[[nodiscard]] std::vector<std::pair<REL::IDPair, const void*>> GameFunctions();
+	[[nodiscard]] std::vector<std::pair<REL::RuntimeSelector, const void*>> GameFunctions();
 	// Called by the machine code of the arrow flow.
 	std::uintptr_t GAME_ABI HitDataFunction(void* context, RE::HitData* hit);
 	RE::BGSImpactData* GAME_ABI ImpactDataFunction(void* a, void* b, void* c, void* d, void* e, void* f);

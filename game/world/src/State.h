@@ -25,12 +25,15 @@ namespace sim
 	using EditorIDMap = RE::BSTHashMap<RE::BSFixedString, RE::TESForm*>;
 
 	// One site-holding function as built.
-	struct SiteLayout
+	struct SiteFunction
 	{
 		std::uint64_t id{ 0 };
-		std::size_t entry{ 0 };   // offset of the function from the module base
-		std::size_t offset{ 0 };  // of the site from the entry
-		std::uintptr_t callTarget{ 0 };
+		std::size_t entry{ 0 };         // offset of the function from the image's origin
+		std::size_t offset{ 0 };        // of the site from the entry
+		std::size_t tableOffset{ 0 };   // where the plug-in's table puts the site
+		std::uintptr_t callee{ 0 };     // a call site's function in the game's code
+		std::uintptr_t callTarget{ 0 }; // what the site's call reaches: the callee or a jump before it
+		const std::uint64_t* chainedCalls{ nullptr };  // the count of another plug-in's handler
 	};
 
 	// The global slots, in image order.
@@ -140,7 +143,8 @@ namespace sim
 		Image image;
 		Arena arena;
 		std::map<std::uint64_t, std::uint64_t> addresses;  // published id -> offset
-		SiteLayout sites[kSiteCount]{};
+		SiteFunction sites[kSiteCount]{};
+		std::size_t besideUsed{ 0 };  // of the image's page beside it (Image::Beside)
 
 		std::atomic<std::int64_t> clock{ 1'000'000'000 };
 		std::int64_t frequency{ 10'000'000 };

@@ -18,11 +18,10 @@ namespace RE
 		kPost629,  // 1.6.629 and later, 1.7.x included
 	};
 
-	inline constexpr REL::GameVersion kRuntime16629{ 1, 6, 629, 0 };
-
 	[[nodiscard]] constexpr Layout LayoutOf(const REL::GameVersion& version) noexcept
 	{
-		return version >= kRuntime16629 ? Layout::kPost629 : Layout::kPre629;
+		const auto era = REL::EraOf(version);
+		return era == REL::Era::kSE || era == REL::Era::kAEBefore629 ? Layout::kPre629 : Layout::kPost629;
 	}
 
 	// The running game's layout (the kit reads the game module's version once per generation).

@@ -1,9 +1,12 @@
 #pragma once
 // Game addresses: the game module, its address data, and typed access to what they name.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -19,17 +22,26 @@
 
 namespace REL
 {
-	// The game executable mapped in this process.
+	// The game executable mapped in this process: on Windows the process's own image.
 	class Module
 	{
 	public:
+		// A stretch of the module that holds code (an executable section).
+		struct Section
+		{
+			std::uintptr_t address{ 0 };
+			std::size_t size{ 0 };
+		};
+
 		// Located on first use; fatal when it cannot be found.
 		[[nodiscard]] static Module& get();
 
 		[[nodiscard]] std::uintptr_t base() const noexcept { return _base; }
 		[[nodiscard]] std::size_t size() const noexcept { return _size; }
+		// The executable's own file version: the one source of the running version in the kit.
 		[[nodiscard]] const GameVersion& version() const noexcept { return _version; }
 		[[nodiscard]] const std::string& name() const noexcept { return _name; }
+		[[nodiscard]] std::span<const Section> code() const noexcept { return { _code.data(), _codeCount }; }
 
 		// Tests load a fresh game into the same process.
 		static void reset() noexcept;
@@ -39,6 +51,8 @@ namespace REL
 		std::size_t _size{ 0 };
 		GameVersion _version{};
 		std::string _name;
+		std::array<Section, 8> _code{};
+		std::size_t _codeCount{ 0 };
 		friend struct ModuleLoader;
 	};
 
@@ -49,9 +63,12 @@ namespace REL
 	public:
 		// Fatal when the file is missing, of another format or version, short or corrupt.
 		[[nodiscard]] static IDDatabase& get();
-		// Fatal "Failed to find the id within the address library: {}" when absent.
+		// Fatal "Failed to find the id within the address library: {}" when absent, and fatal too
+		// when the offset lies outside the game module's image.
 		[[nodiscard]] std::size_t offset(std::uint64_t id) const;
 		[[nodiscard]] bool contains(std::uint64_t id) const noexcept;
+		// Where the next entry above `offset` begins (AddressLibrary::NextOffsetAbove).
+		[[nodiscard]] std::optional<std::size_t> NextOffsetAbove(std::size_t offset) const noexcept;
 		static void reset() noexcept;
 
 		// Entries of a delta-encoded file, or slots of a dense table (absent ones included).
@@ -78,24 +95,11 @@ namespace REL
 		std::uint64_t _id;
 	};
 
-	// The id of one runtime column: 1.5.97 (se) or newer (ae).
+	// The id of the running game's column.
 	[[nodiscard]] inline ID RelocationID(std::uint64_t se, std::uint64_t ae)
 	{
-		return ID{ Module::get().version() > kRuntime1597 ? ae : se };
+		return ID{ RuntimeSelector{ se, ae }.Id(Module::get().version()) };
 	}
-
-	// An address-library entry in both runtime columns: the 1.5.97 id and the id of newer
-	// runtimes (AE ids hold from 1.6.x into 1.7.x). Ids live in one table, RE/Offsets.h.
-	struct IDPair
-	{
-		std::uint64_t se{ 0 };
-		std::uint64_t ae{ 0 };
-
-		[[nodiscard]] constexpr std::uint64_t Select(const GameVersion& version) const noexcept
-		{
-			return version > kRuntime1597 ? ae : se;
-		}
-	};
 
 	// The address of entry `Id`, looked up once per generation: game calls on hot paths
 	// should not pay for a search of the address data each time.
@@ -114,14 +118,14 @@ namespace REL
 	}
 
 	// The same for an entry given in both columns: the running version picks the id.
-	template <IDPair Id>
+	template <RuntimeSelector Id>
 	[[nodiscard]] std::uintptr_t CachedAddress()
 	{
 		static std::atomic<std::uint64_t> generation{ 0 };
 		static std::atomic<std::uintptr_t> address{ 0 };
 		const auto now = Generation();
 		if (generation.load(std::memory_order_acquire) != now) {
-			address.store(ID{ Id.Select(Module::get().version()) }.address(), std::memory_order_relaxed);
+			address.store(ID{ Id.Id(Module::get().version()) }.address(), std::memory_order_relaxed);
 			generation.store(now, std::memory_order_release);
 		}
 		return address.load(std::memory_order_relaxed);

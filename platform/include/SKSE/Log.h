@@ -10,7 +10,9 @@
 
 namespace SKSE::log
 {
-	// Documents + "My Games/Skyrim Special Edition/SKSE"; none (and an error line) without Documents.
+	// Documents + "My Games/Skyrim Special Edition/SKSE", or "My Games/Skyrim Special Edition GOG/SKSE"
+	// when steam_api64.dll is absent beside the game's executable; none (and an error line)
+	// without Documents.
 	[[nodiscard]] std::optional<std::filesystem::path> log_directory();
 
 	namespace detail

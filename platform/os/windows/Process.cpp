@@ -1,5 +1,6 @@
-// Windows process services: the game module (its PE headers and version resource), the
-// Documents known folder, the environment, host symbols, termination and the clock.
+// Windows process services: the game module (the process's own image: its PE headers, sections
+// and version resource), the Documents known folder, the environment, host symbols, termination
+// and the clock.
 #include "Win32.h"
 
 #include <shlobj.h>
@@ -14,6 +15,31 @@ namespace SKSE::detail::os
 {
 	namespace
 	{
+		// The PE headers of a loaded module: its image size, and the sections it executes.
+		bool ReadHeaders(HMODULE module, ModuleImage& image) noexcept
+		{
+			const auto base = reinterpret_cast<const std::byte*>(module);
+			const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+			if (dos->e_magic != IMAGE_DOS_SIGNATURE)
+				return false;
+			const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+			if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+				return false;
+			image.size = nt->OptionalHeader.SizeOfImage;
+			// The section table follows the optional header (what IMAGE_FIRST_SECTION computes).
+			const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+				reinterpret_cast<const std::byte*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
+			for (WORD i = 0; i < nt->FileHeader.NumberOfSections && image.codeCount < image.code.size(); ++i, ++section) {
+				if ((section->Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0)
+					continue;
+				const std::size_t offset = section->VirtualAddress;
+				const std::size_t size = section->Misc.VirtualSize;
+				if (offset <= image.size && size <= image.size - offset)
+					image.code[image.codeCount++] = { offset, size };
+			}
+			return true;
+		}
+
 		// The loaded module named `name` and the size its PE optional header gives.
 		bool ModuleExtent(std::string_view name, HMODULE& module, std::size_t& size) noexcept
 		{
@@ -22,16 +48,10 @@ namespace SKSE::detail::os
 			} catch (...) {
 				return false;
 			}
-			if (!module)
+			ModuleImage image;
+			if (!module || !ReadHeaders(module, image))
 				return false;
-			const auto base = reinterpret_cast<const std::byte*>(module);
-			const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-			if (dos->e_magic != IMAGE_DOS_SIGNATURE)
-				return false;
-			const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-			if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-				return false;
-			size = nt->OptionalHeader.SizeOfImage;
+			size = image.size;
 			return true;
 		}
 
@@ -88,14 +108,24 @@ namespace SKSE::detail::os
 		return mapping;
 	}
 
-	std::optional<ModuleImage> FindModuleImage(std::string_view name)
+	std::optional<ModuleImage> FindGameModule(std::string& name)
 	{
-		HMODULE module = nullptr;
+		// The game is the process's own executable, whatever it is called.
+		const HMODULE module = ::GetModuleHandleW(nullptr);
+		name = std::filesystem::path{ ModulePath(module) }.filename().string();
 		ModuleImage image;
-		if (!ModuleExtent(name, module, image.size) || !FileVersion(module, image.version))
+		if (!module || !ReadHeaders(module, image) || !FileVersion(module, image.version))
 			return std::nullopt;
 		image.base = reinterpret_cast<std::uintptr_t>(module);
 		return image;
+	}
+
+	std::optional<std::filesystem::path> GameExecutableFolder()
+	{
+		const auto path = ModulePath(::GetModuleHandleW(nullptr));
+		if (path.empty())
+			return std::nullopt;
+		return std::filesystem::path{ path }.parent_path();
 	}
 
 	std::optional<std::filesystem::path> DocumentsFolder()

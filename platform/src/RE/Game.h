@@ -22,20 +22,20 @@ namespace RE::detail
 	}
 
 	// The same for entries given in both runtime columns: the running version picks the id.
-	template <class Fn, REL::IDPair Id>
+	template <class Fn, REL::RuntimeSelector Id>
 	[[nodiscard]] Fn GameFunction()
 	{
 		return reinterpret_cast<Fn>(REL::CachedAddress<Id>());
 	}
 
-	template <class T, REL::IDPair Id>
+	template <class T, REL::RuntimeSelector Id>
 	[[nodiscard]] T* GameGlobal()
 	{
 		return *reinterpret_cast<T**>(REL::CachedAddress<Id>());
 	}
 
 	// A game object at an address of its own (not a slot that points at it).
-	template <class T, REL::IDPair Id>
+	template <class T, REL::RuntimeSelector Id>
 	[[nodiscard]] T* GameObject()
 	{
 		return reinterpret_cast<T*>(REL::CachedAddress<Id>());

@@ -9,7 +9,7 @@ namespace RE
 	namespace
 	{
 		// The game function of the entry `Id`, in the running version's column.
-		template <class Fn, REL::IDPair Id>
+		template <class Fn, REL::RuntimeSelector Id>
 		[[nodiscard]] Fn Function()
 		{
 			return reinterpret_cast<Fn>(REL::CachedAddress<Id>());

@@ -59,7 +59,15 @@ namespace REL
 
 		ParsedAddressLibrary Corrupt(std::int32_t format, std::string reason)
 		{
-			return { std::nullopt, AddressLibraryError::kCorrupt, std::move(reason), format };
+			return { std::nullopt, AddressLibraryError::kCorrupt, std::move(reason), format, {} };
+		}
+
+		// Every format counts offsets in pointers of this size (formats 1 and 2 divide by it).
+		bool PointerSizeHolds(std::int32_t pointerSize) noexcept { return pointerSize > 0; }
+
+		std::string TrailingBytes(std::size_t count)
+		{
+			return fmt::format("{} bytes after the last entry are ignored", count);
 		}
 
 		// One value of an entry from its 3-bit coding: absolute (0 u64, 6 u16, 7 u32) or relative
@@ -106,7 +114,7 @@ namespace REL
 
 	std::string AddressLibraryPath(const GameVersion& version)
 	{
-		return fmt::format("Data/SKSE/Plugins/{}-{}.bin", IsAnniversaryEdition(version) ? "versionlib" : "version",
+		return fmt::format("Data/SKSE/Plugins/{}-{}.bin", EraOf(version) == Era::kSE ? "version" : "versionlib",
 			version.Joined('-'));
 	}
 
@@ -131,6 +139,40 @@ namespace REL
 		return it->offset;
 	}
 
+	template <class F>
+	void AddressLibrary::ForEach(F&& f) const
+	{
+		if (!_dense) {
+			for (const auto& entry : _entries)
+				f(entry.id, entry.offset);
+			return;
+		}
+		for (std::uint64_t id = 0; id < _header.count; ++id) {
+			std::uint32_t value = 0;
+			std::memcpy(&value, _dense + id * sizeof(value), sizeof(value));
+			if (value != 0)
+				f(id, std::uint64_t{ value });
+		}
+	}
+
+	std::vector<AddressLibrary::Entry> AddressLibrary::Entries() const
+	{
+		std::vector<Entry> entries;
+		ForEach([&](std::uint64_t id, std::uint64_t offset) { entries.push_back({ id, offset }); });
+		return entries;
+	}
+
+	std::optional<std::uint64_t> AddressLibrary::NextOffsetAbove(std::uint64_t offset) const noexcept
+	{
+		// Entries are sorted by id, not by offset; this runs at load only, in one pass.
+		std::optional<std::uint64_t> next;
+		ForEach([&](std::uint64_t, std::uint64_t candidate) {
+			if (candidate > offset && (!next || candidate < *next))
+				next = candidate;
+		});
+		return next;
+	}
+
 	struct AddressLibraryParser
 	{
 		static ParsedAddressLibrary Delta(Reader& reader, AddressLibrary library)
@@ -146,7 +188,7 @@ namespace REL
 			if (!reader.ReadText(static_cast<std::size_t>(nameLength), header.moduleName) || !reader.Read(header.pointerSize) ||
 				!reader.Read(count))
 				return Corrupt(format, "the file ends inside its header");
-			if (header.pointerSize <= 0)
+			if (!PointerSizeHolds(header.pointerSize))
 				return Corrupt(format, fmt::format("a pointer size of {}", header.pointerSize));
 			// Every entry takes at least its type byte, so a count above the bytes left is a lie.
 			if (count < 0 || static_cast<std::size_t>(count) > reader.remaining())
@@ -175,15 +217,26 @@ namespace REL
 					offset *= pointerSize;
 				entries.push_back({ id, offset });
 			}
+			std::vector<std::string> warnings;
 			if (reader.remaining() != 0)
-				return Corrupt(format, fmt::format("{} bytes after the last entry", reader.remaining()));
+				warnings.push_back(TrailingBytes(reader.remaining()));
 
-			std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-			const auto repeated = std::adjacent_find(entries.begin(), entries.end(),
-				[](const auto& a, const auto& b) { return a.id == b.id; });
-			if (repeated != entries.end())
-				return Corrupt(format, fmt::format("id {} twice", repeated->id));
-			return { std::move(library), AddressLibraryError::kNone, {}, format };
+			// Stable, so that a repeated id keeps its entries in file order and finds the first.
+			std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+			std::size_t repeats = 0;
+			std::optional<std::uint64_t> firstRepeat;
+			for (std::size_t i = 1; i < entries.size(); ++i) {
+				if (entries[i].id == entries[i - 1].id) {
+					++repeats;
+					if (!firstRepeat)
+						firstRepeat = entries[i].id;
+				}
+			}
+			if (firstRepeat)
+				warnings.push_back(fmt::format("{} entries repeat an earlier id (the first is id {}); each id keeps its first "
+											   "offset in the file",
+					repeats, *firstRepeat));
+			return { std::move(library), AddressLibraryError::kNone, {}, format, std::move(warnings) };
 		}
 
 		static ParsedAddressLibrary Dense(std::span<const std::byte> bytes, AddressLibrary library)
@@ -201,16 +254,23 @@ namespace REL
 			(void)reader.Read(dataFormat);
 			(void)reader.Read(count);
 			header.moduleName = name.substr(0, name.find('\0'));
-			if (dataFormat != 0)
-				return Corrupt(format, fmt::format("data format {}", dataFormat));
+			if (!PointerSizeHolds(header.pointerSize))
+				return Corrupt(format, fmt::format("a pointer size of {}", header.pointerSize));
 			if (count < 0)
 				return Corrupt(format, fmt::format("{} offsets counted", count));
 			header.count = static_cast<std::uint64_t>(count);
 			const auto table = bytes.size() - kDenseHeaderSize;
-			if (table != header.count * sizeof(std::uint32_t))
+			if (table < header.count * sizeof(std::uint32_t))
 				return Corrupt(format, fmt::format("a table of {} bytes for {} offsets", table, count));
+			std::vector<std::string> warnings;
+			// 0 is the only data format there is (32-bit offsets); the script extender's reader
+			// reads any other the same way.
+			if (dataFormat != 0)
+				warnings.push_back(fmt::format("data format {} is not known; its offsets are read as 32-bit ones", dataFormat));
+			if (table > header.count * sizeof(std::uint32_t))
+				warnings.push_back(TrailingBytes(table - header.count * sizeof(std::uint32_t)));
 			library._dense = bytes.data() + kDenseHeaderSize;
-			return { std::move(library), AddressLibraryError::kNone, {}, format };
+			return { std::move(library), AddressLibraryError::kNone, {}, format, std::move(warnings) };
 		}
 
 		static ParsedAddressLibrary Parse(std::span<const std::byte> bytes)
@@ -221,7 +281,7 @@ namespace REL
 			if (!reader.Read(header.format))
 				return Corrupt(0, "the file ends inside its header");
 			if (header.format != 1 && header.format != 2 && header.format != 5)
-				return { std::nullopt, AddressLibraryError::kUnknownFormat, fmt::format("format {}", header.format), header.format };
+				return { std::nullopt, AddressLibraryError::kUnknownFormat, fmt::format("format {}", header.format), header.format, {} };
 			for (auto& part : header.version) {
 				if (!reader.Read(part))
 					return Corrupt(header.format, "the file ends inside its header");

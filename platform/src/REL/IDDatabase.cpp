@@ -1,5 +1,7 @@
-// The address library of the running version, read once from the game's Data folder. Every
-// failure to read it is a fatal report: the plug-in cannot find anything in the game without it.
+// The address library of the running version, read once from the game's Data folder. The file's
+// own format number chooses its reader, as the script extender's kit does. Every failure to read
+// it is a fatal report: the plug-in cannot find anything in the game without it. Whatever the
+// file holds beyond its format is read with a warning line.
 #include "REL/Relocation.h"
 
 #include <atomic>
@@ -9,6 +11,7 @@
 
 #include "REL/AddressLibrary.h"
 #include "SKSE/Fatal.h"
+#include "SKSE/Log.h"
 #include "SKSE/detail/OS.h"
 
 namespace REL
@@ -53,11 +56,10 @@ namespace REL
 				SKSE::stl::report_and_fail(fmt::format("Failed to locate an appropriate address library with the path: {}", path));
 
 			auto parsed = ParseAddressLibrary({ file->data, file->size });
-			const auto expected = AddressLibraryFormat(version);
 			std::string failure;
-			if (parsed.error == AddressLibraryError::kUnknownFormat || (parsed.format != 0 && parsed.format != expected))
-				failure = fmt::format("Unsupported address library format: {} in {}; game {} reads format {}", parsed.format,
-					path, version.Joined('.'), expected);
+			if (parsed.error == AddressLibraryError::kUnknownFormat)
+				failure = fmt::format("Unsupported address library format: {} in {}; formats 1, 2 and 5 are read", parsed.format,
+					path);
 			else if (parsed.error != AddressLibraryError::kNone)
 				failure = fmt::format("Unsupported address library format: {} ({})", path, parsed.reason);
 			else if (!parsed.library->header().IsVersion(version))
@@ -68,10 +70,13 @@ namespace REL
 				SKSE::stl::report_and_fail(failure);
 			}
 
+			for (const auto& warning : parsed.warnings)
+				SKSE::log::warn("Address library {}: {}", path, warning);
+
 			auto& current = Current();
 			current.library = std::move(parsed.library);
 			// Decoded entries live in the library; only the dense table needs the bytes.
-			if (expected == 5)
+			if (parsed.format == 5)
 				current.file = *file;
 			else
 				SKSE::detail::os::UnmapFile(*file);
@@ -104,7 +109,20 @@ namespace REL
 		const auto found = library ? library->Find(id) : std::nullopt;
 		if (!found)
 			SKSE::stl::report_and_fail(fmt::format("Failed to find the id within the address library: {}", id));
+		// A corrupt file must not send the plug-in outside the game's image.
+		const auto image = Module::get().size();
+		if (*found >= image)
+			SKSE::stl::report_and_fail(fmt::format(
+				"The address library's offset for id {} ({:#x}) lies outside the game module, whose image is {:#x} bytes", id,
+				*found, image));
 		return static_cast<std::size_t>(*found);
+	}
+
+	std::optional<std::size_t> IDDatabase::NextOffsetAbove(std::size_t offset) const noexcept
+	{
+		const auto& library = Current().library;
+		const auto next = library ? library->NextOffsetAbove(offset) : std::nullopt;
+		return next ? std::optional<std::size_t>{ static_cast<std::size_t>(*next) } : std::nullopt;
 	}
 
 	std::size_t IDDatabase::size() const noexcept

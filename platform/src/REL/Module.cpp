@@ -1,4 +1,4 @@
-// Finds the game module in the process: its base, image size and file version.
+// Finds the game module in the process: its base, image size, file version and code.
 #include "REL/Relocation.h"
 
 #include <atomic>
@@ -30,11 +30,8 @@ namespace REL
 
 		static void Load(Module& module)
 		{
-			auto name = SKSE::detail::os::Environment("SKSE_RUNTIME");
-			if (name.empty())
-				name = "SkyrimSE.exe";
-
-			const auto image = SKSE::detail::os::FindModuleImage(name);
+			std::string name;
+			const auto image = SKSE::detail::os::FindGameModule(name);
 			if (!image)
 				SKSE::stl::report_and_fail("Failed to obtain module handle for: " + name);
 
@@ -42,6 +39,9 @@ namespace REL
 			module._version = { image->version[0], image->version[1], image->version[2], image->version[3] };
 			module._size = image->size;
 			module._name = std::move(name);
+			module._codeCount = image->codeCount;
+			for (std::size_t i = 0; i < image->codeCount; ++i)
+				module._code[i] = { image->base + image->code[i].offset, image->code[i].size };
 		}
 	};
 

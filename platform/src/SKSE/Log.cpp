@@ -1,6 +1,8 @@
 // Where the plug-in's log file lives.
 #include "SKSE/Log.h"
 
+#include <system_error>
+
 #include "SKSE/detail/OS.h"
 
 namespace SKSE::log
@@ -12,6 +14,11 @@ namespace SKSE::log
 			error("failed to get known folder path");
 			return std::nullopt;
 		}
-		return *documents / "My Games" / "Skyrim Special Edition" / "SKSE";
+		// Without the Steam library beside the game's executable, the game is GOG's, which keeps
+		// its own folder.
+		const auto game = SKSE::detail::os::GameExecutableFolder();
+		std::error_code missing;
+		const bool steam = game && std::filesystem::exists(*game / "steam_api64.dll", missing);
+		return *documents / "My Games" / (steam ? "Skyrim Special Edition" : "Skyrim Special Edition GOG") / "SKSE";
 	}
 }

@@ -32,10 +32,13 @@ namespace support
 
 	sim::Game& BootedGame::Reboot(const REL::GameVersion& runtime, sim::GameOptions options)
 	{
+		// First: the kit keeps a dense address library mapped, and Windows cannot write over a
+		// mapped file.
+		ForgetKitState();
 		options.version = runtime;
 		_game = &sim::Game::Boot(options);
+		_game->WriteStoreFiles(_dir.path());
 		_game->WriteAddressData(_dir.path());
-		ForgetKitState();
 		return *_game;
 	}
 }

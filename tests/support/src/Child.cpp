@@ -53,7 +53,11 @@ namespace support
 
 	fs::path Sandbox::LogFile() const
 	{
-		return Documents() / "My Games" / "Skyrim Special Edition" / "SKSE" / "Tarsivel.log";
+		// A GOG game logs in a folder of its own; a run leaves one or the other.
+		const auto steam = Documents() / "My Games" / "Skyrim Special Edition" / "SKSE" / "Tarsivel.log";
+		const auto gog = Documents() / "My Games" / "Skyrim Special Edition GOG" / "SKSE" / "Tarsivel.log";
+		std::error_code error;
+		return !fs::exists(steam, error) && fs::exists(gog, error) ? gog : steam;
 	}
 
 	std::vector<std::string> ChildResult::LogLines() const

@@ -12,19 +12,11 @@
 
 #include <fmt/format.h>
 
+#include "sim/ImageHeader.h"
 #include "support/Child.h"
 
 namespace support
 {
-	namespace
-	{
-		void PutLE(std::string& bytes, std::uint64_t value, std::size_t count)
-		{
-			for (std::size_t i = 0; i < count; ++i)
-				bytes.push_back(static_cast<char>(value >> (8 * i)));
-		}
-	}
-
 	FakeModule::FakeModule(std::string name, REL::GameVersion version, std::size_t size) :
 		_size(size)
 	{
@@ -37,10 +29,9 @@ namespace support
 			throw std::runtime_error("mmap failed");
 		_base = reinterpret_cast<std::uintptr_t>(image);
 
-		std::string header{ "TSVGAME\0", 8 };
-		for (const auto part : { version.major, version.minor, version.build, version.sub })
-			PutLE(header, part, 2);
-		PutLE(header, size, 4);
+		// Everything after the first page counts as code.
+		const auto page = static_cast<std::uint32_t>(::sysconf(_SC_PAGESIZE));
+		const auto header = sim::ImageHeader(version, static_cast<std::uint32_t>(size), page, static_cast<std::uint32_t>(size) - page);
 		std::memcpy(image, header.data(), header.size());
 		::setenv("SKSE_RUNTIME", name.c_str(), 1);
 	}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "REL/Version.h"
+#include "sim/Sites.h"
 
 namespace host
 {
@@ -23,18 +24,8 @@ namespace host
 		std::string error;
 	};
 
-	// A hook site at which the game build holds other bytes than the plug-in expects.
-	enum class OtherSite
-	{
-		kNone,
-		kDamage,
-		kImpactData,
-		kProjectileImpact,
-		kHitData,
-	};
-
-	// Maps the game module for `runtime`; with `writeAddressData`, writes its address data
-	// under `gameDir`.
+	// Maps the game module for `runtime`, built with `sites`, and writes what the store leaves in
+	// the game folder; with `writeAddressData`, its address data under `gameDir` too.
 	[[nodiscard]] BootedGame BootGame(const REL::GameVersion& runtime, const std::filesystem::path& gameDir,
-		bool writeAddressData, OtherSite otherSite = OtherSite::kNone);
+		bool writeAddressData, const sim::SiteOptions& sites = {});
 }

@@ -11,6 +11,7 @@
 
 #include "REL/Version.h"
 #include "host/Game.h"
+#include "sim/Sites.h"
 
 namespace host
 {
@@ -29,8 +30,8 @@ namespace host
 		bool refuseListeners{ false };
 		bool offerBranchPool{ true };
 		std::size_t branchPoolSize{ 1 << 16 };
-		OtherSite otherSite{ OtherSite::kNone };  // a game build with other bytes at one hook site
-		bool debugger{ true };                    // the game says a debugger is attached
+		sim::SiteOptions sites;  // the game build's hook sites
+		bool debugger{ true };   // the game says a debugger is attached
 		bool help{ false };
 	};
 

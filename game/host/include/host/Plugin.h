@@ -23,7 +23,7 @@ namespace host
 		kVersionDataV5,    // runtime 1.7.x
 	};
 
-	[[nodiscard]] LoaderEra EraOf(const REL::GameVersion& runtime) noexcept;
+	[[nodiscard]] LoaderEra LoaderEraOf(const REL::GameVersion& runtime) noexcept;
 	// The packed version of the era's script extender: 2.0.20, 2.2.6 or 2.3.1.
 	[[nodiscard]] std::uint32_t ScriptExtenderVersion(LoaderEra era) noexcept;
 

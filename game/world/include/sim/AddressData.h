@@ -25,9 +25,10 @@ namespace sim
 		std::int32_t pointerSize{ 8 };
 	};
 
-	// By the executable's file-version minor: 6 or more is the anniversary edition.
+	// The format each era's game ships: 1 for SE, 2 for 1.6.x, 5 (dense) from 1.7.
 	[[nodiscard]] std::int32_t AddressFormatOf(const REL::GameVersion& version) noexcept;
-	// "version-1-5-97-0.bin", "versionlib-1-6-1170-0.bin".
+	// "version-1-5-97-0.bin", "versionlib-1-6-1170-0.bin": the file a runtime ships, named after
+	// its executable's file version (sim/Runtimes.h).
 	[[nodiscard]] std::string AddressFileName(const REL::GameVersion& version);
 
 	// Formats 1 and 2. Each entry is one type byte (low nibble the id's coding, high nibble the

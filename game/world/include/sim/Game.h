@@ -20,30 +20,17 @@
 #include "REL/Version.h"
 #include "RE/Skyrim.h"
 #include "sim/Ref.h"
+#include "sim/Sites.h"
 
 namespace sim
 {
 	struct State;
 
-	// The four functions that hold the hook sites.
-	enum class Site : std::uint8_t
-	{
-		kDamage,            // lea r11, [rsp + D] with the hit data in R13
-		kImpactData,        // E8 call of the impact-data function
-		kProjectileImpact,  // FF 90 C0 05 00 00: call [rax + 0x5C0], rcx the projectile
-		kHitData,           // E8 call of the hit-data function (rcx context, rdx hit data)
-	};
-	inline constexpr std::size_t kSiteCount = 4;
-
 	struct GameOptions
 	{
 		REL::GameVersion version{ 1, 6, 1170, 0 };
 		std::string moduleName;  // empty: $SKSE_RUNTIME, else "SkyrimSE.exe"
-		// A build of the game whose code holds other bytes (doing the same work) at a site.
-		bool otherDamageSite{ false };
-		bool otherImpactDataSite{ false };
-		bool otherProjectileImpactSite{ false };
-		bool otherHitDataSite{ false };
+		SiteOptions sites;       // the build's site-holding functions
 	};
 
 	// Bits of Game::DamageSiteMismatch: bit n for general register n (rax 0, rcx 1, rdx 2,
@@ -135,6 +122,9 @@ namespace sim
 		// format and with its file name (sim/AddressData.h); returns the path written.
 		std::filesystem::path WriteAddressData(const std::filesystem::path& gameDir) const;
 		[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> AddressEntries() const;
+		// What the store leaves beside the game's executable, in <gameDir>: steam_api64.dll for a
+		// Steam runtime, nothing for GOG's (a file left by another runtime is removed).
+		void WriteStoreFiles(const std::filesystem::path& gameDir) const;
 
 		[[nodiscard]] const REL::GameVersion& Version() const noexcept;
 		// The records' layout of that version (members that moved at 1.6.629).
@@ -151,6 +141,11 @@ namespace sim
 		// What the site's call reaches before any patch (impact-data and hit-data sites): the
 		// function's entry, which checks the stack's alignment and goes on to the game's code.
 		[[nodiscard]] std::uintptr_t SiteCallTarget(Site site) const noexcept;
+		// The function the site calls in the game's own code (the impact-data and hit-data sites),
+		// whether or not another plug-in has hooked the call; 0 for the other sites.
+		[[nodiscard]] std::uintptr_t SiteCallee(Site site) const noexcept;
+		// How often the handler of the plug-in that hooked the call before ours was called.
+		[[nodiscard]] std::uint64_t ChainedCalls(Site site) const noexcept;
 		// Writes bytes into the image whatever its protection (tests patch sites by hand).
 		void PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes);
 		// A stretch of the image's code pages that nothing uses, for tests' own machine code.

@@ -1,27 +1,25 @@
 #pragma once
-// The game runtimes the simulated game can be: each with the packed version its script extender
-// reports and the address library it ships. Tests iterate kRuntimes.
+// The game runtimes the simulated game can be, from the one list in game/world/Runtimes.cmake,
+// which the Windows build reads too. Each is given as the script extender reports it: the fourth
+// part is the store's runtime type. Tests iterate kRuntimes.
 
 #include <array>
 #include <cstdint>
 
 #include "REL/Version.h"
+#include "sim/RuntimeList.h"
 
 namespace sim
 {
-	struct Runtime
-	{
-		REL::GameVersion version;
-		std::uint32_t packed;         // as the host reports it
-		std::int32_t addressFormat;   // 1 (SE), 2 (1.6.x) or 5 (1.7.x, the dense table)
-		const char* addressFile;      // under Data/SKSE/Plugins
-	};
+	inline constexpr std::array kRuntimes{ TARSIVEL_SIM_RUNTIME_LIST };
 
-	inline constexpr std::array kRuntimes{
-		Runtime{ { 1, 5, 97, 0 }, 0x01050610, 1, "version-1-5-97-0.bin" },
-		Runtime{ { 1, 6, 353, 0 }, 0x01061610, 2, "versionlib-1-6-353-0.bin" },  // before the 1.6.629 layouts
-		Runtime{ { 1, 6, 1170, 0 }, 0x01064920, 2, "versionlib-1-6-1170-0.bin" },
-		Runtime{ { 1, 7, 99, 0 }, 0x01070630, 5, "versionlib-1-7-99-0.bin" },
-		Runtime{ { 1, 7, 104, 0 }, 0x01070680, 5, "versionlib-1-7-104-0.bin" },
-	};
+	// The store's runtime type in the host's fourth part.
+	inline constexpr std::uint16_t kSteam = 0;
+	inline constexpr std::uint16_t kGOG = 1;
+
+	// The game executable's own file version: the store's type is the host's, not the file's.
+	[[nodiscard]] constexpr REL::GameVersion FileVersion(const REL::GameVersion& runtime) noexcept
+	{
+		return { runtime.major, runtime.minor, runtime.build, 0 };
+	}
 }

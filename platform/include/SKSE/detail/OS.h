@@ -2,6 +2,7 @@
 // This is the OS abstraction layer of the host services: plain records and free functions.
 // One implementation per OS sits in platform/os/<os>/; nothing else includes OS headers.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,17 +58,32 @@ namespace SKSE::detail::os
 	// Unmaps and empties `file`; an empty record is left alone.
 	void UnmapFile(MappedFile& file) noexcept;
 
-	// The game module as the kit sees it: where it is mapped, its image size and its file
-	// version (major, minor, build, sub). Nullopt when `name` is not mapped or has no version:
-	// a PE module's headers and version resource on Windows, the simulated game's image
-	// header on Linux.
+	// The game module as the kit sees it: where it is mapped, its image size, its file version
+	// (major, minor, build, sub), its executable sections and the name it is known by.
 	struct ModuleImage
 	{
+		struct Section
+		{
+			std::size_t offset{ 0 };  // from the base
+			std::size_t size{ 0 };
+		};
+		static constexpr std::size_t kMaxCodeSections = 8;
+
 		std::uintptr_t base{ 0 };
 		std::size_t size{ 0 };
 		std::uint16_t version[4]{};
+		std::array<Section, kMaxCodeSections> code{};
+		std::size_t codeCount{ 0 };
 	};
-	[[nodiscard]] std::optional<ModuleImage> FindModuleImage(std::string_view name);
+	// The game module: on Windows the process's own executable image (its PE headers, section
+	// table and version resource); on Linux the simulated game's memory file, named by
+	// SKSE_RUNTIME or else "SkyrimSE.exe", and its image header. `name` is set to the module's
+	// name, or to what was looked for; nullopt when it is not there or has no version.
+	[[nodiscard]] std::optional<ModuleImage> FindGameModule(std::string& name);
+
+	// The folder that holds the game's executable, where the store's own files lie beside it. On
+	// Linux the simulated game's folder, which is the working directory.
+	[[nodiscard]] std::optional<std::filesystem::path> GameExecutableFolder();
 
 	// The user's Documents folder, when it exists.
 	[[nodiscard]] std::optional<std::filesystem::path> DocumentsFolder();

@@ -19,12 +19,7 @@ namespace support
 	inline constexpr std::array kRuntimes{ REL::GameVersion{ TARSIVEL_TEST_RUNTIME } };
 	inline constexpr REL::GameVersion kDefaultRuntime = kRuntimes[0];
 #else
-	inline constexpr auto kRuntimes = [] {
-		std::array<REL::GameVersion, sim::kRuntimes.size()> versions{};
-		for (std::size_t i = 0; i < versions.size(); ++i)
-			versions[i] = sim::kRuntimes[i].version;
-		return versions;
-	}();
+	inline constexpr auto kRuntimes = sim::kRuntimes;
 
 	// What a test boots when it names no runtime: the simulated game's own default.
 	inline constexpr REL::GameVersion kDefaultRuntime = kRuntime161170;

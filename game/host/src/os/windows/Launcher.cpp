@@ -2,7 +2,6 @@
 // starts the game. The kit knows the game by its executable's version resource, so each runtime
 // is a build of its own, runtimes/<version>/SkyrimSE.exe beside this program; the loader picks
 // the one --runtime names and runs it with the same command line, stdio and exit code.
-// SKSE_RUNTIME naming another executable gets a copy of the game under that name.
 #include "Win32.h"
 
 #include <shellapi.h>
@@ -74,18 +73,7 @@ int main()
 		}
 		folder = runtimes / kDefaultRuntime;  // it reports the malformed value in words
 	}
-	auto game = folder / "SkyrimSE.exe";
-	if (const auto named = host::win32::EnvironmentPath(L"SKSE_RUNTIME").wstring(); !named.empty() && fs::path{ named }.filename() == fs::path{ named } &&
-		_wcsicmp(named.c_str(), L"SkyrimSE.exe") != 0) {
-		// Made again when the game was built after it; a copy that is running stays as it is.
-		const auto copy = folder / named;
-		const bool current = fs::exists(copy, error) && fs::last_write_time(copy, error) >= fs::last_write_time(game, error);
-		if (!current && !::CopyFileW(game.c_str(), copy.c_str(), FALSE) && !fs::exists(copy, error)) {
-			std::fprintf(stderr, "tarsivel-sim: cannot make the game %s\n", copy.string().c_str());
-			return host::kExitSetup;
-		}
-		game = copy;
-	}
+	const auto game = folder / "SkyrimSE.exe";
 
 	::SetEnvironmentVariableW(host::win32::kLauncherVariable, self.c_str());
 	// The game's temporary folders, removed here once it has ended and nothing maps their files.

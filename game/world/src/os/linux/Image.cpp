@@ -1,6 +1,8 @@
 // Mapping the module image from a memory file, so /proc/self/maps names it like the executable.
 #include "Image.h"
 #include "sim/Game.h"
+#include "sim/ImageHeader.h"
+#include "sim/Runtimes.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,12 +20,6 @@ namespace sim
 		void Fail(const std::string& what)
 		{
 			throw std::runtime_error("sim: " + what + ": " + std::strerror(errno));
-		}
-
-		void PutLE(std::uint8_t* out, std::uint64_t value, std::size_t count)
-		{
-			for (std::size_t i = 0; i < count; ++i)
-				out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 		}
 
 		void Protect(std::uintptr_t address, std::size_t size, int protection)
@@ -58,12 +54,8 @@ namespace sim
 		_moduleSize = ImageLayout::kSize;
 
 		auto* header = reinterpret_cast<std::uint8_t*>(image);
-		std::memcpy(header, "TSVGAME\0", 8);
-		PutLE(header + 8, version.major, 2);
-		PutLE(header + 10, version.minor, 2);
-		PutLE(header + 12, version.build, 2);
-		PutLE(header + 14, version.sub, 2);
-		PutLE(header + 16, ImageLayout::kSize, 4);
+		const auto bytes = ImageHeader(FileVersion(version), ImageLayout::kSize, ImageLayout::kCode, ImageLayout::kCodeSize);
+		std::memcpy(header, bytes.data(), bytes.size());
 		// Code pages start as int3, so a stray jump traps.
 		std::memset(header + ImageLayout::kCode, 0xCC, ImageLayout::kCodeSize);
 		return name;
@@ -77,10 +69,37 @@ namespace sim
 
 	void Image::Unmap() noexcept
 	{
+		if (_beside)
+			::munmap(_beside, ImageLayout::kPage);
+		_beside = nullptr;
 		if (_origin)
 			::munmap(reinterpret_cast<void*>(_origin), ImageLayout::kSize);
 		_origin = _moduleBase = 0;
 		_moduleSize = 0;
+	}
+
+	std::uint8_t* Image::Beside()
+	{
+		if (_beside)
+			return _beside;
+		// The first free page past the image, in steps of 64 KB, within a rel32's reach.
+		constexpr std::uintptr_t kStep = 0x10000;
+		constexpr std::uintptr_t kReach = 0x7000'0000;
+		const auto end = _origin + ImageLayout::kSize;
+		for (auto hint = (end + kStep - 1) & ~(kStep - 1); hint < end + kReach; hint += kStep) {
+			void* page = ::mmap(reinterpret_cast<void*>(hint), ImageLayout::kPage, PROT_READ | PROT_WRITE | PROT_EXEC,
+				MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+			if (page == MAP_FAILED)
+				continue;
+			if (page != reinterpret_cast<void*>(hint)) {  // a kernel without MAP_FIXED_NOREPLACE
+				::munmap(page, ImageLayout::kPage);
+				continue;
+			}
+			_beside = static_cast<std::uint8_t*>(page);
+			std::memset(_beside, 0xCC, ImageLayout::kPage);
+			return _beside;
+		}
+		throw std::runtime_error("sim: no free page within 2 GB of the image");
 	}
 
 	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)

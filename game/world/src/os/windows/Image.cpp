@@ -11,6 +11,7 @@
 
 #include "Image.h"
 #include "sim/Game.h"
+#include "sim/Runtimes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -103,14 +104,10 @@ namespace sim
 		if (announce && name != own)
 			throw std::runtime_error("sim: the game module is this executable, " + own + ", not " + name);
 		const auto built = OwnVersion(path);
-		if (built != version)
+		if (built != FileVersion(version))
 			throw std::runtime_error("sim: this game is runtime " + std::to_string(built.major) + "." +
 				std::to_string(built.minor) + "." + std::to_string(built.build) + "." + std::to_string(built.sub) +
 				" by its version resource; another runtime is another build of it");
-		// The kit looks the module up by SKSE_RUNTIME, read through GetEnvironmentVariableW.
-		if (!::SetEnvironmentVariableW(L"SKSE_RUNTIME", std::filesystem::path{ path }.filename().c_str()))
-			Fail("SetEnvironmentVariableW");
-
 		_moduleBase = reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
 		_moduleSize = ImageSizeOf(_moduleBase);
 		const auto section = reinterpret_cast<std::uintptr_t>(tarsivel_game_image);
@@ -130,9 +127,32 @@ namespace sim
 
 	void Image::Unmap() noexcept
 	{
+		if (_beside)
+			::VirtualFree(_beside, 0, MEM_RELEASE);
+		_beside = nullptr;
 		// The section belongs to the executable; it stays, and the next Map writes it afresh.
 		_origin = _moduleBase = 0;
 		_moduleSize = 0;
+	}
+
+	std::uint8_t* Image::Beside()
+	{
+		if (_beside)
+			return _beside;
+		// The first free allocation unit past the executable's image, within a rel32's reach.
+		constexpr std::uintptr_t kGranularity = 0x10000;
+		constexpr std::uintptr_t kReach = 0x7000'0000;
+		const auto end = _moduleBase + _moduleSize;
+		for (auto hint = (end + kGranularity - 1) & ~(kGranularity - 1); hint < end + kReach; hint += kGranularity) {
+			void* page = ::VirtualAlloc(reinterpret_cast<void*>(hint), ImageLayout::kPage, MEM_RESERVE | MEM_COMMIT,
+				PAGE_EXECUTE_READWRITE);
+			if (!page)
+				continue;
+			_beside = static_cast<std::uint8_t*>(page);
+			std::memset(_beside, 0xCC, ImageLayout::kPage);
+			return _beside;
+		}
+		throw std::runtime_error("sim: no free page within 2 GB of the game's image");
 	}
 
 	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
