@@ -9,6 +9,7 @@
 
 #include "Settings.h"
 #include "host/ExitCodes.h"
+#include "SKSE/Log.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/System.h"
@@ -140,7 +141,7 @@ namespace scenario::detail
 			if (!loaded) {
 				// The plug-in's first step is its log, in the Documents folder the game was given:
 				// without the file, that is what failed.
-				const auto logFolder = *options.documents / "My Games" / "Skyrim Special Edition" / "SKSE";
+				const auto logFolder = SKSE::log::log_directory(*options.documents, options.gameDir);
 				std::error_code error;
 				if (!fs::exists(logFolder / "Tarsivel.log", error))
 					err << "tarsivel-sim: the plug-in refused to run: its log folder " << logFolder.string()
