@@ -139,6 +139,8 @@ namespace pe
 		bytes.Put<std::uint64_t>(optional + 88, 0x100000);
 		bytes.Put<std::uint64_t>(optional + 96, 0x1000);
 		bytes.Put<std::uint32_t>(optional + 108, 16);
+		bytes.Put<std::uint32_t>(optional + 112 + 8 * kDirectoryExport, spec.exports.rva);
+		bytes.Put<std::uint32_t>(optional + 112 + 8 * kDirectoryExport + 4, spec.exports.size);
 		bytes.Put<std::uint32_t>(optional + 112 + 8 * kDirectoryResource, spec.resources.rva);
 		bytes.Put<std::uint32_t>(optional + 112 + 8 * kDirectoryResource + 4, spec.resources.size);
 

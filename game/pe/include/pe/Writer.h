@@ -32,6 +32,7 @@ namespace pe
 		// 0: up to the end of the last section, at the section alignment.
 		std::uint32_t sizeOfImage{ 0 };
 		std::vector<SectionSpec> sections;  // in ascending, page-aligned addresses
+		DataDirectory exports;               // the export directory, inside one of the sections
 		DataDirectory resources;             // the resource tree, inside one of the sections
 	};
 
