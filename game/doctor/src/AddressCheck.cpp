@@ -126,8 +126,6 @@ namespace doctor::detail
 		const auto used = UsedIds(folder.runtime);
 		std::vector<std::string> missing;
 		std::vector<std::string> outside;
-		std::string firstMissing;
-		std::string firstOutside;
 		for (const auto& [id, what] : used) {
 			const auto offset = folder.library->Find(id);
 			if (!offset) {
