@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		if (found.rva && !found.error.empty())
 			fuzz::Fail("an export with an error", found.error);
 	}
-	const auto code = image.ReadCode();
+	const auto code = image.ReadCode(8);
 	std::uint64_t total = 0;
 	for (const auto& section : code.sections)
 		total += section.bytes.size();

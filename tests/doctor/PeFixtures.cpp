@@ -75,7 +75,7 @@ namespace doctor_test
 		add("no MZ header", "no MZ header", [](Bytes& b) { Put<std::uint16_t>(b, 0, 0); });
 		add("PE header past the end", "no PE header", [](Bytes& b) { Put<std::uint32_t>(b, 0x3C, 0x7FFFFFF0); });
 		add("a 32-bit program", "not a 64-bit x86 program", [](Bytes& b) { Put<std::uint16_t>(b, 0x44, 0x14C); });
-		add("65535 sections", "it claims 65535 sections, more than the 96", [](Bytes& b) { Put<std::uint16_t>(b, 0x46, 0xFFFF); });
+		add("65535 sections", "its 65535 section headers lie beyond the end of the file", [](Bytes& b) { Put<std::uint16_t>(b, 0x46, 0xFFFF); });
 		add("96 section headers past the end", "its 96 section headers lie beyond the end of the file",
 			[](Bytes& b) { Put<std::uint16_t>(b, 0x46, 96); });
 		add("truncated", "its section .rsrc lies beyond the end of the file", [&](Bytes& b) { b.resize(rsrc + 0x80); });

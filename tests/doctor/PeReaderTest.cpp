@@ -25,7 +25,7 @@ namespace
 			return version.error;
 		if (auto found = image.FindExport(SKSE::kVersionDataName); !found.error.empty())
 			return found.error;
-		return image.ReadCode().error;
+		return image.ReadCode(8).error;
 	}
 
 	TEST(PeReader, FindsTheVersionTheExportsAndTheCodeOfASoundFile)
@@ -52,7 +52,7 @@ namespace
 		ASSERT_TRUE(image.ReadRva(kRecordRva, dataVersion));
 		EXPECT_EQ(dataVersion, 1U);
 
-		const auto code = image.ReadCode();
+		const auto code = image.ReadCode(8);
 		ASSERT_TRUE(code.error.empty()) << code.error;
 		ASSERT_EQ(code.sections.size(), 1U);
 		EXPECT_EQ(code.sections[0].rva, 0x1000U);

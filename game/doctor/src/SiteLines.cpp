@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "HookSites.h"
+#include "SKSE/detail/OS.h"
 #include "Hooks.h"
 #include "SiteFinder.h"
 #include "Steps.h"
@@ -62,7 +63,8 @@ namespace doctor::detail
 			return true;
 		}
 		auto& exe = *folder.exe;
-		const auto read = exe.ReadCode();
+		// The code sections the kit would find in the mapped module.
+		const auto read = exe.ReadCode(SKSE::detail::os::ModuleImage::kMaxCodeSections);
 		if (!read.error.empty()) {
 			diagnosis.Fail("site damage", fmt::format("SkyrimSE.exe cannot be read: {}", read.error), {});
 			diagnosis.unreadable = fmt::format("{} cannot be read: {}", (folder.root / "SkyrimSE.exe").string(), read.error);

@@ -12,7 +12,7 @@ namespace host
 	{
 		auto opened = pe::Image::Open(file);
 		if (!opened.image)
-			return { false, std::nullopt, fmt::format("cannot load {}: not a 64-bit library", path.string()) };
+			return { false, std::nullopt, fmt::format("cannot load {}: not a 64-bit library ({})", path.string(), opened.error) };
 		auto& image = *opened.image;
 		const auto found = image.FindExport(SKSE::kVersionDataName);
 		if (!found.error.empty())

@@ -103,10 +103,8 @@ namespace pe
 			headers.directories.push_back(
 				{ At<std::uint32_t>(optional.data(), kFixedPart + 8 * i), At<std::uint32_t>(optional.data(), kFixedPart + 8 * i + 4) });
 
-		// The section table, read at once: its count is bounded by the loader's and by the
-		// bytes that hold it, and each section's raw data must lie in the file.
-		if (sectionCount > kMostSections)
-			return fail(fmt::format("it claims {} sections, more than the {} a program may have", sectionCount, kMostSections));
+		// The section table, read at once: its count is bounded by the bytes that hold it, and
+		// each section's raw data must lie in the file.
 		const auto table = at + kFileHeaderSize + optionalSize;
 		std::vector<std::uint8_t> raw(std::size_t{ sectionCount } * kSectionHeaderSize);
 		if (!source.Holds(table, raw.size()) || (!raw.empty() && !source.Read(table, raw.data(), raw.size())))
@@ -313,12 +311,16 @@ namespace pe
 			VersionOf(At<std::uint32_t>(info.data(), kValue + 16), At<std::uint32_t>(info.data(), kValue + 20)), {} };
 	}
 
-	Image::Code Image::ReadCode()
+	Image::Code Image::ReadCode(std::size_t most)
 	{
 		Code code;
 		std::uint64_t total = 0;
 		for (const auto& section : _headers.sections) {
-			if (!section.Executable() || section.rawSize == 0)
+			if (code.sections.size() == most)
+				break;
+			const bool inside = section.virtualAddress <= _headers.sizeOfImage &&
+			                    section.Extent() <= _headers.sizeOfImage - section.virtualAddress;
+			if (!section.Executable() || section.rawSize == 0 || !inside)
 				continue;
 			const auto size = std::min<std::uint64_t>(section.rawSize, section.Extent());
 			total += size;

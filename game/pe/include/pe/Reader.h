@@ -27,8 +27,6 @@ namespace pe
 	inline constexpr std::size_t kDirectoryExport = 0;
 	inline constexpr std::size_t kDirectoryResource = 2;
 	inline constexpr std::uint32_t kResourceVersion = 16;
-	// The system's loader takes no more.
-	inline constexpr std::uint32_t kMostSections = 96;
 	inline constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 
 	struct Section
@@ -40,7 +38,8 @@ namespace pe
 		std::uint32_t rawOffset{ 0 };
 		std::uint32_t characteristics{ 0 };
 
-		[[nodiscard]] bool Executable() const noexcept { return (characteristics & (kSectionExecute | kSectionCode)) != 0; }
+		// Mapped executable, as the loader maps it.
+		[[nodiscard]] bool Executable() const noexcept { return (characteristics & kSectionExecute) != 0; }
 		// The addresses it covers in the image: its virtual size, or its raw size when that is 0.
 		[[nodiscard]] std::uint64_t Extent() const noexcept { return virtualSize != 0 ? virtualSize : rawSize; }
 	};
@@ -133,8 +132,9 @@ namespace pe
 			std::vector<CodeSection> sections;
 			std::string error;
 		};
-		// The stored bytes of every executable section.
-		[[nodiscard]] Code ReadCode();
+		// The stored bytes of the first `most` executable sections inside the image
+		// (SizeOfImage), as a module's code is found in memory.
+		[[nodiscard]] Code ReadCode(std::size_t most);
 
 	private:
 		explicit Image(Source& source) : _source(&source) {}
