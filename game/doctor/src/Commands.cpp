@@ -48,14 +48,15 @@ namespace doctor
 				"  with the game's code at its offsets and its version resource), steam_api64.dll unless the\n"
 				"  runtime is GOG's, skse64_loader.exe and the script extender's DLL for the runtime, the\n"
 				"  address library, the plug-in as Data/SKSE/Plugins/Tarsivel.dll (default: {1} beside\n"
-				"  this program{2}) and Tarsivel.ini (default: the shipped one). The options are the loader's\n"
-				"  (`{0} --help`); `{0} --game-dir DIR --plugin DIR/Data/SKSE/Plugins/Tarsivel.dll` with\n"
-				"  the same ones plays the folder.\n",
+				"  this program) and Tarsivel.ini (default: the shipped one). The options are the loader's\n"
+				"  (see --help); the plain game plays the folder with the same ones and\n"
+				"  --game-dir DIR --plugin DIR/Data/SKSE/Plugins/Tarsivel.dll.\n{2}",
 				program, host::PluginFileName(),
 #ifdef _WIN32
 				""
 #else
-				": the library the simulated game loads, under the DLL's name"
+				"  The plug-in it copies by default is the library the simulated game loads, under the DLL's\n"
+				"  name.\n"
 #endif
 			);
 		}
