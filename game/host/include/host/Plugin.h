@@ -12,6 +12,7 @@
 #include <string>
 
 #include "SKSE/Interfaces.h"
+#include "pe/Source.h"
 #include "SKSE/PluginVersionData.h"
 
 namespace host
@@ -52,8 +53,13 @@ namespace host
 	};
 
 	// The exported SKSEPlugin_Version record, read from the ELF file's dynamic symbols and the
-	// section that holds it; nothing of the library is loaded or run.
+	// section that holds it (on Windows the DLL's export table); nothing of the library is loaded
+	// or run.
 	[[nodiscard]] VersionDataRead ReadVersionData(const std::filesystem::path& path);
+
+	// The record of a DLL file open in `file`, on any system: what the Windows loader reads, and
+	// what the doctor reads of a player's Tarsivel.dll wherever it runs.
+	[[nodiscard]] VersionDataRead ReadPeVersionData(pe::Source& file, const std::filesystem::path& path);
 
 	struct HostFacts
 	{
