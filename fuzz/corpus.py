@@ -2,7 +2,7 @@
 """Seeds the fuzzers' corpora from the repository: the shipped Tarsivel.ini, the INI texts the
 tests write (their string literals), the shipped scenarios and the scenario texts of the tests,
 and the inputs under fuzz/regressions/<target>/.
-Writes <out>/{ini,keyword,effect,pattern,address,scenario}/<hash>.
+Writes <out>/{ini,keyword,effect,pattern,address,scenario,pe}/<hash>.
 
     corpus.py <repo> <out>
 """
@@ -102,7 +102,7 @@ def entries(ini):
 
 def main():
     repo, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern", "address", "scenario")}
+    seeds = {name: set() for name in ("ini", "keyword", "effect", "pattern", "address", "scenario", "pe")}
 
     shipped = (repo / "data" / "Tarsivel.ini").read_bytes()
     inis = {shipped}

@@ -75,7 +75,7 @@ echo "fuzz: a hang fails the run (checked with the stalling target)"
 rm -f "$build/artifacts/stall-"*
 
 status=0
-read -r -a targets <<<"${TARSIVEL_FUZZ_TARGETS:-ini keyword effect pattern address scenario}"
+read -r -a targets <<<"${TARSIVEL_FUZZ_TARGETS:-ini keyword effect pattern address scenario pe}"
 for ((i = 0; i < ${#targets[@]}; i += parallel)); do
   pids=()
   for target in "${targets[@]:i:parallel}"; do

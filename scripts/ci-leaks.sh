@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI job: full simulated runs free of leaks. The loader and the plug-in are built with
 # AddressSanitizer (whose LeakSanitizer checks at exit) and run: the load with the shipped INI,
-# every shipped scenario, the INI checker and the pictures. Any leak, sanitizer report or
+# every shipped scenario, the INI checker, the pictures, and make-game and the doctor over the
+# folder it writes. Any leak, sanitizer report or
 # failed run fails the job.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -51,13 +52,21 @@ done
 check "picture" draw --ini "$ini" -o "$work/picture.svg"
 check "picture of a scenario's actor" draw --scenario "$root/data/scenarios/default.json" --actor chief -o "$work/chief.svg"
 
+# make-game writes a game folder and the doctor reads it; neither takes the loader's folders.
+plain() {
+  local name="$1"
+  shift
+  if "$sim" "$@" >"$work/plain.txt" 2>&1 && ! grep -qE 'LeakSanitizer|AddressSanitizer|runtime error' "$work/plain.txt"; then
+    echo "leaks: $name clean"
+  else
+    echo "leaks: $name FAILED"
+    head -20 "$work/plain.txt"
+    status=1
+  fi
+}
 # The checker takes no game folder; it only reads the INI.
-if ASAN_OPTIONS="$ASAN_OPTIONS" "$sim" check "$ini" >"$work/check.txt" 2>&1 &&
-  ! grep -qE 'LeakSanitizer|AddressSanitizer|runtime error' "$work/check.txt"; then
-  echo "leaks: INI check clean"
-else
-  echo "leaks: INI check FAILED"
-  head -20 "$work/check.txt"
-  status=1
-fi
+plain "INI check" check "$ini"
+plain "make-game" make-game "$work/folder" --runtime 1.7.99.0 --site-layout moved --plugin "$build/bin/Tarsivel.so"
+plain "doctor" doctor "$work/folder"
+plain "doctor --json" doctor "$work/folder" --json
 exit "$status"

@@ -11,6 +11,7 @@
 
 #include "DamageHook.h"
 #include "HookSites.h"
+#include "SiteFinder.h"
 #include "SKSE/API.h"
 #include "SKSE/Log.h"
 #include "SKSE/Patch.h"
@@ -54,36 +55,21 @@ namespace Hooks
 			}
 		};
 
-		// A call site's callee, when the address library names it.
-		[[nodiscard]] std::uint64_t CalleeOf(const SiteLocation& location)
+		// The running game's address library: an absent id is its fatal report.
+		class LiveAddresses final : public SiteAddresses
 		{
-			return location.callee != 0 && REL::IDDatabase::get().contains(location.callee) ? REL::ID{ location.callee }.address() : 0;
-		}
-
-		// Where a search of the function may stop: the next entry of the address library above
-		// it, and never more than kMaxSearch bytes on.
-		[[nodiscard]] std::uint64_t SearchEnd(const SiteLocation& location, std::uintptr_t function)
-		{
-			const auto& database = REL::IDDatabase::get();
-			const auto offset = database.offset(location.id);
-			const auto next = database.NextOffsetAbove(offset);
-			return function + std::min<std::uint64_t>(next ? *next - offset : kMaxSearch, kMaxSearch);
-		}
-
-		SiteMismatch Refusal(const HookSite& site, const SiteLocation& location, const GameCode& code, std::uintptr_t function,
-			const SiteQuery& query, const SiteOutcome& outcome, const REL::GameVersion& version)
-		{
-			SiteMismatch mismatch{ site.name, location.id, location.offset, version };
-			const auto bytes = code.At(function + location.offset, query.expected.size);
-			std::copy(bytes.begin(), bytes.end(), mismatch.found.begin());
-			mismatch.foundSize = bytes.size();
-			mismatch.fault = outcome.fault;
-			mismatch.confirmed = location.confirmed;
-			mismatch.searched = outcome.searched;
-			mismatch.candidates = outcome.candidates;
-			mismatch.calleeUnknown = !location.confirmed && query.expected.call && query.callee == 0;
-			return mismatch;
-		}
+		public:
+			[[nodiscard]] std::optional<std::uint64_t> Offset(std::uint64_t id) const override
+			{
+				const auto& database = REL::IDDatabase::get();
+				return database.contains(id) ? std::optional<std::uint64_t>{ database.offset(id) } : std::nullopt;
+			}
+			[[nodiscard]] std::optional<std::uint64_t> NextOffsetAbove(std::uint64_t offset) const override
+			{
+				const auto next = REL::IDDatabase::get().NextOffsetAbove(static_cast<std::size_t>(offset));
+				return next ? std::optional<std::uint64_t>{ *next } : std::nullopt;
+			}
+		};
 
 		[[nodiscard]] std::string_view FaultText(Fault fault) noexcept
 		{
@@ -146,25 +132,20 @@ namespace Hooks
 	CheckResult Check(const REL::GameVersion& version)
 	{
 		const LiveCode live;
-		const auto column = static_cast<std::size_t>(SiteColumnOf(version));
+		const LiveAddresses addresses;
+		const auto base = REL::Module::get().base();
 		CheckResult result;
 		for (std::size_t i = 0; i < kSites.size(); ++i) {
 			const auto& site = kSites[i];
-			const auto& location = site.columns[column];
-			const auto function = REL::ID{ location.id }.address();
-			SiteQuery query{ function, location.offset, site.instruction(version), CalleeOf(location), 0 };
-			auto outcome = LocateSite(live.code, query);
-			// The window is worked out only when a search is due: it takes a pass over the library.
-			if (!outcome.Found() && !location.confirmed) {
-				query.searchEnd = SearchEnd(location, function);
-				outcome = LocateSite(live.code, query);
-			}
-			if (!outcome.Found()) {
-				result.mismatch = Refusal(site, location, live.code, function, query, outcome, version);
+			// A site's own function must be in the library: its absence is the fatal report.
+			(void)REL::ID{ site.columns[static_cast<std::size_t>(SiteColumnOf(version))].id }.offset();
+			const auto finding = FindSite(site, version, live.code, base, addresses);
+			if (!finding.Found()) {
+				result.mismatch = MismatchOf(site, finding, live.code, version);
 				return result;
 			}
-			result.sites[i] = { static_cast<std::uintptr_t>(outcome.address), static_cast<std::size_t>(outcome.address - function),
-				outcome.searched };
+			result.sites[i] = { static_cast<std::uintptr_t>(finding.outcome.address),
+				static_cast<std::size_t>(finding.outcome.address - finding.function), finding.outcome.searched };
 		}
 		return result;
 	}

@@ -10,13 +10,6 @@ namespace Hooks
 	{
 		constexpr std::size_t kSlotSize = 14;
 
-		[[nodiscard]] std::uint64_t CallTarget(std::uint64_t address, std::span<const std::uint8_t> bytes) noexcept
-		{
-			std::int32_t rel = 0;
-			std::memcpy(&rel, bytes.data() + 1, sizeof(rel));
-			return address + 5 + static_cast<std::uint64_t>(static_cast<std::int64_t>(rel));
-		}
-
 		[[nodiscard]] bool ReachesSlot(const GameCode& code, std::uint64_t target) noexcept
 		{
 			std::array<std::uint8_t, kSlotSize> slot{};
@@ -43,6 +36,13 @@ namespace Hooks
 				return Fault::kNone;
 			return callee != 0 ? Fault::kCallee : Fault::kCallTarget;
 		}
+	}
+
+	std::uint64_t CallTarget(std::uint64_t address, std::span<const std::uint8_t> bytes) noexcept
+	{
+		std::int32_t rel = 0;
+		std::memcpy(&rel, bytes.data() + 1, sizeof(rel));
+		return address + 5 + static_cast<std::uint64_t>(static_cast<std::int64_t>(rel));
 	}
 
 	std::span<const std::uint8_t> GameCode::At(std::uint64_t address, std::size_t size) const noexcept

@@ -56,6 +56,9 @@ namespace Hooks
 		kCallee,       // a call that reaches neither its known callee nor a jump slot
 	};
 
+	// What `E8 rel32` at `address` calls; `bytes` holds at least the call's 5 bytes.
+	[[nodiscard]] std::uint64_t CallTarget(std::uint64_t address, std::span<const std::uint8_t> bytes) noexcept;
+
 	// FF 25 00000000 and an 8-byte address: the 14-byte jump through which a plug-in's patched
 	// call reaches its handler. A second plug-in at the same call finds E8 reaching such a slot.
 	[[nodiscard]] bool IsJumpSlot(std::span<const std::uint8_t, 14> bytes) noexcept;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doctor/Commands.h"
 #include "host/AddressDataCommand.h"
 #include "host/ExitCodes.h"
 #include "host/Options.h"
@@ -39,10 +40,13 @@ namespace
 		}
 		if (!args.empty() && args.front() == host::kAddressDataCommand)
 			return Finish(host::RunAddressData(args, std::cout, std::cerr), host::kExitBadInput);
+		if (!args.empty() && doctor::IsCommand(args.front()))
+			return Finish(doctor::RunCommand(args, self, std::cout, std::cerr), host::kExitBadInput);
 		if (!args.empty() && scenario::IsCommand(args.front()))
 			return Finish(scenario::RunCommand(args, self, std::cout, std::cerr), host::kExitBadInput);
 		if (!args.empty() && !args.front().starts_with("-")) {
-			std::cerr << "tarsivel-sim: unknown command: " << args.front() << " (the commands: " << scenario::CommandNames()
+			std::cerr << "tarsivel-sim: unknown command: " << args.front() << " (the commands: " << scenario::CommandNames() << ", "
+					  << doctor::CommandNames()
 					  << "; the plain game takes options, see --help)\n";
 			return host::kExitUsage;
 		}
@@ -55,7 +59,8 @@ namespace
 		if (parsed.options->help) {
 			scenario::FindDataDir(self);
 			std::cout << host::Usage(program) << '\n' << host::AddressDataUsage(program);
-			std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program) << '\n' << host::kExitCodesText;
+			std::cout << "\nFor mod authors:\n" << scenario::CommandsUsage(program) << "\nFor players and their game folders:\n"
+					  << doctor::CommandsUsage(program) << '\n' << host::kExitCodesText;
 			return Finish(host::kExitOk, host::kExitBadInput);
 		}
 		// The game's own lines: when they are lost, the run cannot be told to have worked.

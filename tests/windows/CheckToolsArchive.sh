@@ -3,7 +3,8 @@
 # Wine in a prefix of its own whose only drive besides C: is that folder (no Z:, so neither the
 # source tree nor the build tree is in reach). --help speaks of Windows, and check, run and draw
 # work from there with the data beside the program: run's and draw's reports are the stored
-# ones, the paths in them the unpacked folder's.
+# ones, the paths in them the unpacked folder's; make-game writes a game folder there that the
+# doctor, as the README runs it, finds loading.
 # Usage: CheckToolsArchive.sh WINE64 WORK SOURCE_DIR BIN STRIP
 set -euo pipefail
 wine64="$1" work="$2" source="$3" bin="$4" strip="$5"
@@ -60,10 +61,20 @@ sim draw
 diff <(normalized "$work/out") <(normalized "$source/tests/scenario/reports/draw.txt") >"$work/diff" || fail "draw's report differs: $(cat "$work/diff")"
 grep -q '<svg' "$tools/Tarsivel.svg" || fail "draw wrote no picture"
 
+# The README's doctor, on a game folder that make-game writes beside the tools (its DLL and
+# INI the ones beside the program), with a space in its name as a player's has.
+sim make-game 'my game' --runtime 1.7.99.0 --site-layout moved
+[[ $code == 0 ]] || fail "make-game exited $code: $out $err"
+sim doctor 'my game'
+[[ $code == 0 ]] || fail "doctor exited $code: $out $err"
+[[ "$out" == *"found at +1593"* && "$out" == *$'\nverdict: Tarsivel will load and patch this game'* ]] || fail "doctor: $out"
+sim doctor 'C:\Program Files (x86)\Steam\steamapps\common\Skyrim Special Edition'
+[[ $code == 4 && "$err" == *"is not a game folder"* ]] || fail "doctor on no game folder exited $code: $err"
+
 if ((failures)); then
   exit 1
 fi
 wineserver -k >/dev/null 2>&1 </dev/null || true
 trap - EXIT
 rm -rf "$work"
-echo "the tools ran from $tools with no other folder in reach: --help, check, run and draw"
+echo "the tools ran from $tools with no other folder in reach: --help, check, run, draw, make-game and doctor"

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "FilePieces.h"
 #include "RE/RelocateMember.h"
 
 namespace host
@@ -21,17 +20,6 @@ namespace host
 			const auto* end = std::find(std::begin(data.compatibleVersions), std::end(data.compatibleVersions), 0U);
 			return std::find(std::begin(data.compatibleVersions), end, packed) != end;
 		}
-	}
-
-	VersionDataRead ReadVersionData(const std::filesystem::path& path)
-	{
-		std::error_code error;
-		if (!std::filesystem::is_regular_file(path, error))
-			return { false, std::nullopt, fmt::format("cannot load {}: no such file", path.string()) };
-		FilePieces file{ path };
-		auto read = ReadVersionRecord(file, path);
-		read.bytesRead = file.bytesRead();
-		return read;
 	}
 
 	LoaderEra LoaderEraOf(const REL::GameVersion& runtime) noexcept

@@ -119,6 +119,11 @@ namespace scenario
 		detail::FindDataDir(program);
 	}
 
+	fs::path ShippedIni()
+	{
+		return DataDir() / "Tarsivel.ini";
+	}
+
 	bool IsCommand(std::string_view word)
 	{
 		return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);

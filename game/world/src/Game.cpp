@@ -245,6 +245,16 @@ namespace sim
 		return state().image.at(layout.entry + layout.offset);
 	}
 
+	Game::FileLayout Game::File() const noexcept
+	{
+		const auto& image = state().image;
+		// The data's words end well inside its page (ImageLayout); the rest is free.
+		static_assert(ImageLayout::kMisaligned + 8 <= ImageLayout::kData + ImageLayout::kDataSize / 2);
+		return { image.ModuleOffset(ImageLayout::kCode),
+			{ image.as<const std::uint8_t>(ImageLayout::kCode), ImageLayout::kCodeSize }, image.ModuleOffset(ImageLayout::kData),
+			ImageLayout::kDataSize, ImageLayout::kDataSize / 2 };
+	}
+
 	std::uint64_t Game::SiteId(Site site) const noexcept { return state().sites[static_cast<std::size_t>(site)].id; }
 	std::size_t Game::SiteOffset(Site site) const noexcept
 	{

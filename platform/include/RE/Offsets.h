@@ -4,6 +4,7 @@
 // location differs between runtimes, both columns are given.
 
 #include <cstdint>
+#include <string_view>
 
 #include "REL/Relocation.h"
 
@@ -50,4 +51,41 @@ namespace RE::Offset
 	inline constexpr REL::RuntimeSelector kWorldPtToScreenPt3{ 69270, 70640 };
 
 	// Hook sites are owned by the plug-in and listed there.
+
+	// Every entry above, with what it is for: what a check of an installed game lists when the
+	// address library lacks one.
+	struct Named
+	{
+		REL::RuntimeSelector selector;
+		std::string_view what;
+	};
+	inline constexpr Named kAll[] = {
+		{ kUISingleton, "the UI singleton" },
+		{ kPlayerCharacterSingleton, "the player character singleton" },
+		{ kPlayerCameraSingleton, "the player camera singleton" },
+		{ kConsoleLogSingleton, "the console log singleton" },
+		{ kAllFormsByEditorID, "the editor-ID form table" },
+		{ kAllFormsByEditorIDLock, "the editor-ID table's lock" },
+		{ kWorldToCameraMatrix, "the world-to-camera matrix" },
+		{ kBSFixedStringCtor, "the pooled string's constructor" },
+		{ kBSFixedStringRelease, "the pooled string's release" },
+		{ kMemoryManagerGetSingleton, "the memory manager" },
+		{ kMemoryManagerAllocate, "the memory manager's allocation" },
+		{ kMemoryManagerDeallocate, "the memory manager's release" },
+		{ kBSReadWriteLockLockForRead, "the read-write lock's read lock" },
+		{ kBSReadWriteLockUnlockForRead, "the read-write lock's read unlock" },
+		{ kBSReadWriteLockLockForWrite, "the read-write lock's write lock" },
+		{ kBSReadWriteLockUnlockForWrite, "the read-write lock's write unlock" },
+		{ kLookupReferenceByHandle, "the look-up of a reference by its handle" },
+		{ kReferenceGetDisplayFullName, "a reference's display name" },
+		{ kPlayerAddSkillExperience, "the player's skill experience" },
+		{ kConditionIsTrue, "the test of a condition" },
+		{ kGFxArrayPushBack, "the interface's array push" },
+		{ kGFxObjectRelease, "the interface's value release" },
+		{ kGFxObjectAddRef, "the interface's value copy" },
+		{ kDebugNotification, "the HUD notification" },
+		{ kPlaySound, "the sound player" },
+		{ kConsoleLogVPrint, "the console's print" },
+		{ kWorldPtToScreenPt3, "the world-to-screen projection" },
+	};
 }

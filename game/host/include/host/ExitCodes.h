@@ -13,7 +13,7 @@ namespace host
 		kExitUsage = 2,
 		kExitSetup = 3,       // the game could not start, or the plug-in was refused or disabled
 		kExitBadInput = 4,    // a scenario or another input file that cannot be used, or an output that cannot be written
-		kExitWouldNotLoad = 5,  // reserved: a check of an installed game finds the plug-in would not load
+		kExitWouldNotLoad = 5,  // doctor: the plug-in would not load, or not patch, the game folder checked
 		kExitWarnings = 6,    // the INI has warnings and no errors
 	};
 
@@ -24,8 +24,8 @@ namespace host
 		"  2  a usage mistake\n"
 		"  3  the game could not start, or the plug-in was refused or disabled (address library,\n"
 		"     runtime version, Documents folder, a hook site it does not know)\n"
-		"  4  a scenario or input file that cannot be used (a missing one too), or an output that\n"
-		"     cannot be written\n"
-		"  5  (reserved) the plug-in would not load in an installed game\n"
+		"  4  a scenario or input file that cannot be used (a missing one too), an output that cannot\n"
+		"     be written, or (doctor) a folder that is no game folder or a file in it that cannot be read\n"
+		"  5  doctor: Tarsivel would not load, or not patch, the game folder checked\n"
 		"  6  the INI has warnings but no errors\n";
 }

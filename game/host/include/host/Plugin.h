@@ -12,6 +12,7 @@
 #include <string>
 
 #include "SKSE/Interfaces.h"
+#include "pe/Source.h"
 #include "SKSE/PluginVersionData.h"
 
 namespace host
@@ -52,10 +53,15 @@ namespace host
 		std::uint64_t bytesRead{ 0 };  // of the file, by the reader: never much more than its length
 	};
 
-	// The exported SKSEPlugin_Version record, read from the ELF file's dynamic symbols (the DLL's
-	// export table) and the section that holds it; nothing of the library is loaded or run. A
-	// file whose tables contradict its size is no library (readable false, with the reason).
+	// The exported SKSEPlugin_Version record, read from the ELF file's dynamic symbols and the
+	// section that holds it (on Windows the DLL's export table); nothing of the library is loaded
+	// or run. A file whose tables contradict its size is no library (readable false, with the
+	// reason).
 	[[nodiscard]] VersionDataRead ReadVersionData(const std::filesystem::path& path);
+
+	// The record of a DLL file open in `file`, on any system: what the Windows loader reads, and
+	// what the doctor reads of a player's Tarsivel.dll wherever it runs.
+	[[nodiscard]] VersionDataRead ReadPeVersionData(pe::Source& file, const std::filesystem::path& path);
 
 	struct HostFacts
 	{

@@ -19,6 +19,8 @@ namespace scenario
 	// (on Linux the source tree's when that holds no INI). RunCommand calls it; call it before
 	// CommandsUsage alone.
 	void FindDataDir(const std::filesystem::path& program);
+	// The shipped Tarsivel.ini in that folder.
+	[[nodiscard]] std::filesystem::path ShippedIni();
 
 	[[nodiscard]] bool IsCommand(std::string_view word);
 	// The commands' names, for "unknown command" and the usage.

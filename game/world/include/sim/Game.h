@@ -148,6 +148,17 @@ namespace sim
 		[[nodiscard]] std::uint64_t ChainedCalls(Site site) const noexcept;
 		// Writes bytes into the image whatever its protection (tests patch sites by hand).
 		void PatchCode(std::uintptr_t address, std::span<const std::uint8_t> bytes);
+		// What an executable file of this build holds: the code as it stands, where it and the
+		// data lie from the module's base, and from where on the data's page is never used.
+		struct FileLayout
+		{
+			std::uint64_t codeOffset{ 0 };
+			std::span<const std::uint8_t> code;
+			std::uint64_t dataOffset{ 0 };
+			std::size_t dataSize{ 0 };
+			std::size_t dataUnused{ 0 };  // from the data's start
+		};
+		[[nodiscard]] FileLayout File() const noexcept;
 		// A stretch of the image's code pages that nothing uses, for tests' own machine code.
 		[[nodiscard]] std::uintptr_t ScratchCode() const noexcept;
 		[[nodiscard]] std::size_t ScratchCodeSize() const noexcept;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -35,62 +36,73 @@ namespace host
 			return offset < table.size() && table.size() - offset > name.size() && table.substr(offset, name.size()) == name &&
 			       table[offset + name.size()] == '\0';
 		}
+
+		VersionDataRead ReadFrom(FilePieces& file, const std::filesystem::path& path)
+		{
+			const auto malformed = [&](std::string_view why) {
+				return VersionDataRead{ false, std::nullopt, fmt::format("cannot load {}: {}", path.string(), why) };
+			};
+			Elf64_Ehdr header{};
+			if (!file.good() || !file.Read(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+				header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+				header.e_shentsize != sizeof(Elf64_Shdr))
+				return malformed("not a 64-bit library");
+
+			// The section headers, read at once: their count is bounded by the bytes that hold them.
+			std::vector<Elf64_Shdr> sections(header.e_shnum);
+			const auto tableBytes = std::uint64_t{ header.e_shnum } * sizeof(Elf64_Shdr);
+			if (!file.Holds(header.e_shoff, tableBytes) ||
+				(tableBytes > 0 && !file.Read(header.e_shoff, sections.data(), tableBytes)))
+				return malformed(fmt::format("its {} section headers lie beyond the end of the file", header.e_shnum));
+
+			// A library has one dynamic symbol table: the loader reads that one, once.
+			const Elf64_Shdr* symbols = nullptr;
+			for (const auto& section : sections) {
+				if (section.sh_type != SHT_DYNSYM)
+					continue;
+				if (symbols)
+					return malformed("it has more than one dynamic symbol table");
+				symbols = &section;
+			}
+			const VersionDataRead none{ true, std::nullopt, {} };
+			if (!symbols || symbols->sh_link >= sections.size() || sections[symbols->sh_link].sh_type != SHT_STRTAB)
+				return none;
+			std::string symbolBytes;
+			std::string names;
+			if (!ReadSection(file, *symbols, symbolBytes) || !ReadSection(file, sections[symbols->sh_link], names))
+				return malformed("its dynamic symbols lie beyond the end of the file");
+
+			for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= symbolBytes.size(); at += sizeof(Elf64_Sym)) {
+				Elf64_Sym symbol{};
+				std::memcpy(&symbol, symbolBytes.data() + at, sizeof(symbol));
+				if (!NameIs(names, symbol.st_name, SKSE::kVersionDataName) || symbol.st_shndx == SHN_UNDEF ||
+					ELF64_ST_TYPE(symbol.st_info) != STT_OBJECT)
+					continue;
+				if (symbol.st_shndx >= SHN_LORESERVE || symbol.st_shndx >= sections.size())
+					return none;
+				const auto& holder = sections[symbol.st_shndx];
+				if (symbol.st_value < holder.sh_addr)
+					return none;
+				const auto within = symbol.st_value - holder.sh_addr;
+				if (within > holder.sh_size || holder.sh_size - within < sizeof(SKSE::PluginVersionData))
+					return none;
+				SKSE::PluginVersionData data{};  // a record in zero-filled storage reads as zeros
+				if (holder.sh_type != SHT_NOBITS && !file.Read(holder.sh_offset + within, data))
+					return none;
+				return { true, data, {} };
+			}
+			return none;
+		}
 	}
 
-	VersionDataRead ReadVersionRecord(FilePieces& file, const std::filesystem::path& path)
+	VersionDataRead ReadVersionData(const std::filesystem::path& path)
 	{
-		const auto malformed = [&](std::string_view why) {
-			return VersionDataRead{ false, std::nullopt, fmt::format("cannot load {}: {}", path.string(), why) };
-		};
-		Elf64_Ehdr header{};
-		if (!file.good() || !file.Read(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-			header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-			header.e_shentsize != sizeof(Elf64_Shdr))
-			return malformed("not a 64-bit library");
-
-		// The section headers, read at once: their count is bounded by the bytes that hold them.
-		std::vector<Elf64_Shdr> sections(header.e_shnum);
-		const auto tableBytes = std::uint64_t{ header.e_shnum } * sizeof(Elf64_Shdr);
-		if (!file.Holds(header.e_shoff, tableBytes) ||
-			(tableBytes > 0 && !file.Read(header.e_shoff, sections.data(), tableBytes)))
-			return malformed(fmt::format("its {} section headers lie beyond the end of the file", header.e_shnum));
-
-		// A library has one dynamic symbol table: the loader reads that one, once.
-		const Elf64_Shdr* symbols = nullptr;
-		for (const auto& section : sections) {
-			if (section.sh_type != SHT_DYNSYM)
-				continue;
-			if (symbols)
-				return malformed("it has more than one dynamic symbol table");
-			symbols = &section;
-		}
-		const VersionDataRead none{ true, std::nullopt, {} };
-		if (!symbols || symbols->sh_link >= sections.size() || sections[symbols->sh_link].sh_type != SHT_STRTAB)
-			return none;
-		std::string symbolBytes;
-		std::string names;
-		if (!ReadSection(file, *symbols, symbolBytes) || !ReadSection(file, sections[symbols->sh_link], names))
-			return malformed("its dynamic symbols lie beyond the end of the file");
-
-		for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= symbolBytes.size(); at += sizeof(Elf64_Sym)) {
-			Elf64_Sym symbol{};
-			std::memcpy(&symbol, symbolBytes.data() + at, sizeof(symbol));
-			if (!NameIs(names, symbol.st_name, SKSE::kVersionDataName) || symbol.st_shndx == SHN_UNDEF ||
-				ELF64_ST_TYPE(symbol.st_info) != STT_OBJECT)
-				continue;
-			if (symbol.st_shndx >= SHN_LORESERVE || symbol.st_shndx >= sections.size())
-				return none;
-			const auto& holder = sections[symbol.st_shndx];
-			if (symbol.st_value < holder.sh_addr)
-				return none;
-			const auto within = symbol.st_value - holder.sh_addr;
-			if (within > holder.sh_size || holder.sh_size - within < sizeof(SKSE::PluginVersionData))
-				return none;
-			SKSE::PluginVersionData data{};  // a record in zero-filled storage reads as zeros
-			if (holder.sh_type != SHT_NOBITS && !file.Read(holder.sh_offset + within, data))
-				return none;
-			return { true, data, {} };
-		}
-		return none;
+		std::error_code error;
+		if (!std::filesystem::is_regular_file(path, error))
+			return { false, std::nullopt, fmt::format("cannot load {}: no such file", path.string()) };
+		FilePieces file{ path };
+		auto read = ReadFrom(file, path);
+		read.bytesRead = file.bytesRead();
+		return read;
 	}
 }
