@@ -3,10 +3,18 @@
 // with a configuration message; the checker's path (Parse, errors as values) must agree with
 // the load on whether the file is rejected and with which message. The check, with its
 // warnings, reads the same bytes.
+//
+// With TARSIVEL_FUZZ_LOAD_MS set, a slow load is a finding too: each input's load time is
+// written ("load: N ms") and an input whose load takes longer fails the run. The file's pattern
+// budgets bound the load's work; this finds what they do not charge. The instrumented build
+// runs about ten times slower than the game's, so the load, the parse and the check here each
+// get a tenth of the file's work budget: a load then takes about what the game's would.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +28,10 @@
 namespace
 {
 	std::filesystem::path gGameDir;
+	double gLoadBudgetMs = 0.0;  // 0: load times are not watched
+
+	constexpr Settings::PatternBudgets kTenth{ .work = Settings::PatternBudgets{}.work / 10,
+		.automatonWork = Settings::PatternBudgets{}.automatonWork / 10 };
 
 	void RemoveGameDir()
 	{
@@ -47,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	std::filesystem::create_directories(gGameDir / std::filesystem::path(Settings::kIniPath).parent_path());
 	std::filesystem::current_path(gGameDir);
 	std::atexit(RemoveGameDir);
+	if (const char* budget = std::getenv("TARSIVEL_FUZZ_LOAD_MS"))
+		gLoadBudgetMs = std::strtod(budget, nullptr);
 	return 0;
 }
 
@@ -56,12 +70,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	WriteIni(bytes);
 
 	Settings::Reset();
-	const auto fatal = fuzz::Trap([] { Settings::Load(); });
+	const auto start = std::chrono::steady_clock::now();
+	const auto fatal = fuzz::Trap([] {
+		const Settings::PatternBudgetScope budget(kTenth);
+		Settings::Load();
+	});
 	const auto rules = Settings::LocationRules.size();
+	if (gLoadBudgetMs > 0.0) {
+		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		std::fprintf(stderr, "load: %.1f ms\n", ms);
+		if (ms > gLoadBudgetMs) {
+			char detail[96];
+			std::snprintf(detail, sizeof detail, "%.0f ms, past the budget of %.0f ms", ms, gLoadBudgetMs);
+			fuzz::Fail("the load was slow", detail);
+		}
+	}
 
 	Settings::Reset();
 	Settings::ErrorSink sink;
-	Settings::Parse(bytes, sink);
+	{
+		const Settings::PatternBudgetScope budget(kTenth);
+		Settings::Parse(bytes, sink);
+	}
 
 	if (fatal) {
 		if (!fuzz::IsConfigurationMessage(*fatal))
@@ -83,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		}
 	}
 	// The check reads the same bytes, with its warnings; each finding stands on a line of the text.
-	const auto check = scenario::CheckIni(bytes);
+	const auto check = [&] {
+		const Settings::PatternBudgetScope budget(kTenth);
+		return scenario::CheckIni(bytes);
+	}();
 	const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
 	for (const auto& finding : check.findings)
 		if (finding.line > lines)

@@ -28,6 +28,15 @@ namespace
 			CheckFinite(c, what);
 	}
 
+	// The game's names end at a NUL byte: a name holding one would be another, shorter name.
+	void CheckNodeNames(const scenario::Node& node)
+	{
+		if (node.name.empty() || node.name.find('\0') != std::string::npos)
+			fuzz::Fail("an accepted skeleton has a node without a whole name");
+		for (const auto& child : node.children)
+			CheckNodeNames(child);
+	}
+
 	void CheckAccepted(const scenario::Scenario& s, std::size_t lines)
 	{
 		std::set<std::string> actors{ scenario::kPlayer };
@@ -37,6 +46,8 @@ namespace
 			CheckFinite(actor.health, "health");
 			CheckFinite(actor.position, "position");
 			CheckFinite(actor.velocity, "velocity");
+			if (actor.skeleton == scenario::Skeleton::kCustom)
+				CheckNodeNames(actor.root);
 		}
 		std::set<std::string> weapons, ammo;
 		for (const auto& w : s.weapons)

@@ -45,8 +45,9 @@ def main():
         culprit = started[-1][len("Running: "):] if started else "?"
         print(f"replay: FAILED (exit {run.returncode}) on {culprit}; {executed} of {len(inputs)} inputs ran")
         return 1
+    # Each input's time, and what a target that times its loads said of them ("load: N ms").
     for line in log.splitlines():
-        if line.startswith("Executed "):
+        if line.startswith("Executed ") or line.startswith("load: "):
             print(line)
     print(f"replay: {len(inputs)} inputs, all passed")
     return 0

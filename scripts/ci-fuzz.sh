@@ -4,6 +4,9 @@
 # that a hang fails a run, then run each target for a bounded time from corpora seeded by the
 # repository's INI texts and scenarios. Any crash, hang (10 s per input), leak, sanitizer
 # report or broken property fails the job; the input is kept under build/fuzz/artifacts/.
+# The INI target also fails on a load slower than TARSIVEL_FUZZ_LOAD_MS (default 5000, in the
+# instrumented build, with the tenth of the pattern budgets it gives a load), and says which of
+# its loads was the slowest.
 # TARSIVEL_FUZZ_SECONDS sets the time per target (default 60); TARSIVEL_FUZZ_PARALLEL how many
 # targets run at once (default 2); TARSIVEL_FUZZ_TARGETS which targets are fuzzed (default all;
 # every target's regressions are replayed whatever it says).
@@ -12,9 +15,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 
 seconds="${TARSIVEL_FUZZ_SECONDS:-60}"
+export TARSIVEL_FUZZ_LOAD_MS="${TARSIVEL_FUZZ_LOAD_MS:-5000}"
 parallel="${TARSIVEL_FUZZ_PARALLEL:-2}"
 build="$root/build/fuzz"
-cmake --preset fuzz -S "$root" >/dev/null
+cmake --preset fuzz -S "$root" -DTARSIVEL_FUZZ_LOAD_MS="$TARSIVEL_FUZZ_LOAD_MS" >/dev/null
 ninja -C "$build" tarsivel_fuzzers >/dev/null
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -45,8 +49,12 @@ run() {
   local runs coverage
   runs="$(grep -aEo '^stat::number_of_executed_units: *[0-9]+' "$build/logs/$target.log" | grep -Eo '[0-9]+$' || echo 0)"
   coverage="$(grep -aE '^#[0-9]+' "$build/logs/$target.log" | tail -1 | grep -Eo 'cov: [0-9]+ ft: [0-9]+' || true)"
+  local slowest=""
+  if [[ "$target" == ini ]]; then
+    slowest="$(grep -aEo '^load: [0-9.]+' "$build/logs/$target.log" | awk '{ if ($2 > max) max = $2 } END { if (NR) printf ", slowest load %.0f ms", max }')"
+  fi
   if ((status == 0)); then
-    echo "fuzz $target: passed, $runs inputs in ${seconds}s, ${coverage:-no coverage line}"
+    echo "fuzz $target: passed, $runs inputs in ${seconds}s, ${coverage:-no coverage line}$slowest"
   else
     echo "fuzz $target: FAILED (exit $status), log $build/logs/$target.log"
     grep -aE 'ERROR|SUMMARY|tarsivel fuzz|^\*\*\*' "$build/logs/$target.log" | head -20 || true

@@ -2,6 +2,8 @@
 
 #include "Amplify.h"
 
+#include "HeldProduct.h"
+
 namespace Tarsivel
 {
 	namespace
@@ -28,9 +30,9 @@ namespace Tarsivel
 			const auto* base = effect->GetBaseObject();
 			const bool scalesMagnitude = base && (base->flags & RE::EffectSetting::kPowerAffectsMagnitude) != 0;
 			if (scalesMagnitude && effect->magnitude != 0.0F)
-				effect->magnitude *= multiplier;
+				effect->magnitude = HeldProduct(effect->magnitude, multiplier);
 			else
-				effect->duration *= multiplier;
+				effect->duration = HeldProduct(effect->duration, multiplier);
 		});
 	}
 }

@@ -2,7 +2,7 @@
 // Lines for a debugger attached to the game (their words: TraceWords.h). The rule simulator
 // reads from them what the impact handler and the pending-hit queue did: the hit node, each
 // applied rule with its multiplier, each of its effects' roll against its chance, a cleared
-// impact override, and every entry queued, consumed, expired or dropped.
+// impact override, and every entry queued, consumed or expired.
 //
 // They are written only when a debugger was attached at load (IsDebuggerPresent; the
 // simulated games answer yes): the system's debug output is costly even when nothing listens.
@@ -63,7 +63,7 @@ namespace Tarsivel
 		if (Tracing()) [[unlikely]]
 			detail::WriteEffectRoll(draw, chance, name);
 	}
-	// `event` is TraceWords::kQueued, kConsumed, kExpired or kDropped.
+	// `event` is TraceWords::kQueued, kConsumed or kExpired.
 	inline void TracePending(std::size_t place, std::string_view event) noexcept
 	{
 		if (Tracing()) [[unlikely]]

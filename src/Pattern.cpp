@@ -1,10 +1,12 @@
 // The matcher behind Settings::Pattern: the caps that come before any compiler, the
-// load-wide state budget, and the choice between the automaton and the backtracker.
+// load-wide budgets of states and of work, and the choice between the automaton and the
+// backtracker.
 // Kept apart from Utils.cpp so that a build can link another matcher in its place (the
 // benchmarks' std::regex baseline does).
 
 #include "Utils.h"
 
+#include <algorithm>
 #include <limits>
 #include <regex>
 #include <stdexcept>
@@ -31,21 +33,21 @@ namespace Settings
 
 	namespace
 	{
-		// What one file's patterns may build together: states as std::regex counts them,
-		// and bytes of automaton tables (past these, automata give way to the backtracker).
-		constexpr std::uint64_t kFileStates = 1'000'000;
-		constexpr std::uint64_t kFileAutomatonBytes = 128ull << 20;
 		// Closure steps for building one automaton.
 		constexpr std::uint64_t kAutomatonWork = 20'000'000;
 
 		// Loads run on one thread at a time; the atomics only keep a stray compile elsewhere defined.
 		std::atomic<bool> BudgetActive{ false };
-		std::atomic<std::uint64_t> StatesLeft{ kFileStates };
-		std::atomic<std::uint64_t> AutomatonBytesLeft{ kFileAutomatonBytes };
+		std::atomic<int> BudgetScopes{ 0 };
+		PatternBudgets Budgets;  // of the scope that is active
+		std::atomic<std::uint64_t> StatesLeft{ 0 };
+		std::atomic<std::uint64_t> AutomatonBytesLeft{ 0 };
+		std::atomic<std::uint64_t> WorkLeft{ 0 };
+		std::atomic<std::uint64_t> AutomatonWorkLeft{ 0 };
 
 		struct Failure
 		{
-			bool syntax;  // std::regex says what is wrong
+			std::optional<std::regex_error> syntax;  // std::regex's own, rethrown as it threw it
 			std::string description;
 		};
 
@@ -69,26 +71,58 @@ namespace Settings
 			return empty;
 		}
 
+		Failure OutOfWork()
+		{
+			return { std::nullopt, fmt::format("The file's patterns used up its budget of {} steps for building pattern "
+										"matchers before this one; use fewer or simpler patterns.",
+								Budgets.work) };
+		}
+
+		// Why a pattern the reader refused is refused: a budget the file's earlier patterns spent
+		// is named as the file's, not as the pattern's own size.
+		Failure Refused(std::string_view text, const pattern::ReadResult& read)
+		{
+			if (read.refusal == pattern::Refusal::OverWork)
+				return OutOfWork();
+			if (read.refusal == pattern::Refusal::TooLarge && Left(StatesLeft) < pattern::kMaxStates) {
+				const auto alone = pattern::Read(text, pattern::kMaxStates, Left(WorkLeft));
+				Take(WorkLeft, alone.work);
+				if (alone.nfa)
+					return { std::nullopt, fmt::format("The pattern is too large for what is left of the file's budget of {} "
+												"states: the file's patterns before it used up the rest.",
+										Budgets.states) };
+			}
+			return { std::nullopt, pattern::RefusalText(read.refusal) };
+		}
+
 		// Refuses what must never reach std::regex, then lets it judge the rest.
 		std::shared_ptr<Pattern::Compiled> Build(std::string_view text, std::optional<Failure>& failure)
 		{
-			auto read = pattern::Read(text, Left(StatesLeft));
+			auto read = pattern::Read(text, Left(StatesLeft), Left(WorkLeft));
+			Take(WorkLeft, read.work);
 			if (!read.nfa && read.refusal != pattern::Refusal::Syntax) {
-				failure = Failure{ false, pattern::RefusalText(read.refusal) };
+				failure = Refused(text, read);
 				return nullptr;
 			}
+			// std::regex's compile, as the reader foresees it, must fit what is left.
+			const auto judging = pattern::JudgeSteps(read);
+			if (judging > Left(WorkLeft)) {
+				failure = OutOfWork();
+				return nullptr;
+			}
+			Take(WorkLeft, judging);
 			// The judge, from an owned copy: libstdc++'s scanner reads one past the end of a
 			// pattern that ends in '('.
 			try {
 				const std::string owned(text);
 				const std::regex judge(owned, std::regex::ECMAScript);
 			} catch (const std::regex_error& e) {
-				failure = Failure{ true, e.what() };
+				failure = Failure{ e, e.what() };
 				return nullptr;
 			}
 			if (!read.nfa) {
 				// The reader and std::regex disagree; refuse rather than guess.
-				failure = Failure{ false, "The pattern uses a form this matcher does not read." };
+				failure = Failure{ std::nullopt, "The pattern uses a form this matcher does not read." };
 				return nullptr;
 			}
 
@@ -97,18 +131,22 @@ namespace Settings
 			compiled->unboundedRepeats = read.nfa->unboundedRepeats;
 			compiled->unboundedNesting = read.nfa->unboundedNesting;
 			Take(StatesLeft, read.nfa->states.size());
-			if (Left(AutomatonBytesLeft) > 0) {
-				std::uint64_t work = kAutomatonWork;
+			const auto allowed = std::min({ kAutomatonWork, Left(AutomatonWorkLeft), Left(WorkLeft) });
+			if (Left(AutomatonBytesLeft) > 0 && allowed > 0) {
+				std::uint64_t work = allowed;
 				compiled->automaton = pattern::Automaton::Build(*read.nfa, work);
+				Take(AutomatonWorkLeft, allowed - work);
+				Take(WorkLeft, allowed - work);
 				if (compiled->automaton && compiled->automaton->bytes() > Left(AutomatonBytesLeft))
 					compiled->automaton.reset();
 				if (compiled->automaton)
 					Take(AutomatonBytesLeft, compiled->automaton->bytes());
 			}
 			if (!compiled->automaton) {
+				Take(WorkLeft, read.nfa->states.size());
 				compiled->backtracker = pattern::Backtracker::Build(std::move(*read.nfa));
 				if (!compiled->backtracker) {
-					failure = Failure{ false, pattern::RefusalText(pattern::Refusal::TooLarge) };
+					failure = Failure{ std::nullopt, pattern::RefusalText(pattern::Refusal::TooLarge) };
 					return nullptr;
 				}
 			}
@@ -122,11 +160,8 @@ namespace Settings
 		Pattern p;
 		p._compiled = Build(text, failure);
 		if (failure) {
-			if (failure->syntax) {
-				// Rethrown as std::regex throws it.
-				const std::string owned(text);
-				const std::regex judge(owned, std::regex::ECMAScript);
-			}
+			if (failure->syntax)
+				throw *failure->syntax;  // as std::regex threw it, without judging the pattern twice
 			throw std::length_error(failure->description);
 		}
 		if (p._compiled->automaton)
@@ -175,12 +210,21 @@ namespace Settings
 		return outcome == pattern::Outcome::Match;
 	}
 
-	PatternBudgetScope::PatternBudgetScope() noexcept
+	PatternBudgetScope::PatternBudgetScope(const PatternBudgets& budgets) noexcept
 	{
-		StatesLeft = kFileStates;
-		AutomatonBytesLeft = kFileAutomatonBytes;
+		if (BudgetScopes++ > 0)
+			return;
+		Budgets = budgets;
+		StatesLeft = budgets.states;
+		AutomatonBytesLeft = budgets.automatonBytes;
+		WorkLeft = budgets.work;
+		AutomatonWorkLeft = budgets.automatonWork;
 		BudgetActive = true;
 	}
 
-	PatternBudgetScope::~PatternBudgetScope() { BudgetActive = false; }
+	PatternBudgetScope::~PatternBudgetScope()
+	{
+		if (--BudgetScopes == 0)
+			BudgetActive = false;
+	}
 }

@@ -7,6 +7,7 @@
 #include "PatternAutomaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <utility>
 
@@ -175,19 +176,24 @@ namespace Settings::pattern
 			return length;
 		}
 
-		// Bytes that no state tells apart share a class.
+		// Bytes that no state tells apart share a class. Each set refines the classes in one pass
+		// over the bytes: a class splits by whether the set holds the byte.
 		std::pair<std::array<std::uint8_t, 256>, std::vector<unsigned char>> ByteClasses(const Nfa& nfa)
 		{
 			std::array<std::size_t, 256> cls{};
 			std::size_t count = 1;
 			const auto refine = [&](const ByteSet& set) {
-				std::map<std::pair<std::size_t, bool>, std::size_t> renamed;
+				constexpr std::size_t kNone = 512;
+				std::array<std::size_t, 512> renamed;  // (class, held) -> the new class
+				renamed.fill(kNone);
+				std::size_t next = 0;
 				for (std::size_t b = 0; b < 256; ++b) {
-					const auto key = std::make_pair(cls[b], set.Has(static_cast<unsigned char>(b)));
-					const auto [it, added] = renamed.try_emplace(key, renamed.size());
-					cls[b] = it->second;
+					auto& to = renamed[cls[b] * 2 + (set.Has(static_cast<unsigned char>(b)) ? 1 : 0)];
+					if (to == kNone)
+						to = next++;
+					cls[b] = to;
 				}
-				count = renamed.size();
+				count = next;
 			};
 			for (const auto& set : nfa.sets)
 				refine(set);
@@ -211,7 +217,14 @@ namespace Settings::pattern
 	{
 		if (nfa.hasBackref || nfa.hasLookahead)
 			return std::nullopt;
+		const auto spend = [&work](std::size_t steps) {
+			work = work > steps ? work - steps : 0;
+		};
 
+		// Each set is one pass over the bytes.
+		spend((nfa.sets.size() + 1) * 256);
+		if (work == 0)
+			return std::nullopt;
 		Automaton a;
 		auto [classOf, representative] = ByteClasses(nfa);
 		a._classOf = classOf;
@@ -226,13 +239,12 @@ namespace Settings::pattern
 		std::vector<std::uint32_t> matches;
 
 		// Every step of the construction is paid from `work`, not only the closures: a state's
-		// scan of its matches and the look-up of a target set by its contents grow with the
-		// pattern's states, and a short pattern of thousands of states made them take seconds.
-		const auto spend = [&work](std::size_t steps) {
-			work = work > steps ? work - steps : 0;
-		};
+		// scan of its matches, the sort of its targets and the look-up of a target set by its
+		// contents grow with the pattern's states, and a short pattern of thousands of states
+		// made them take seconds. Sets of neighbouring states share long prefixes, so a look-up
+		// compares whole sets at each of the map's levels.
 		const auto idOf = [&](Key key) -> std::optional<std::uint32_t> {
-			spend(key.second.size());
+			spend(key.second.size() * (1 + std::bit_width(ids.size())));
 			const auto it = ids.find(key);
 			if (it != ids.end())
 				return it->second;
@@ -255,6 +267,7 @@ namespace Settings::pattern
 			a._table.resize(static_cast<std::size_t>(q + 1) * stride, 0);
 			const auto flags = keys[q].first;
 			const auto seeds = keys[q].second;
+			spend(seeds.size());
 			std::vector<std::uint32_t> byNextWord[2];
 			bool followed[2] = { false, false };
 			for (std::uint32_t c = 0; c < stride; ++c) {
@@ -265,13 +278,14 @@ namespace Settings::pattern
 					closure.Follow(seeds, context, byNextWord[nextWord], work);
 					followed[nextWord] = true;
 				}
-				spend(byNextWord[nextWord].size());
+				spend(1 + byNextWord[nextWord].size());
 				if (work == 0)
 					return std::nullopt;
 				targets.clear();
 				for (const auto m : byNextWord[nextWord])
 					if (nfa.sets[nfa.states[m].arg].Has(b))
 						targets.push_back(nfa.states[m].next);
+				spend(targets.size() * std::bit_width(targets.size()));
 				std::sort(targets.begin(), targets.end());
 				targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
 				if (targets.empty())
@@ -286,7 +300,13 @@ namespace Settings::pattern
 			return std::nullopt;
 		const std::uint32_t startEntry = (*start * stride) << 1 | accepts[*start];
 		a._states = keys.size();
-		a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
+		// The lengths walk every state's row 32 times; without the steps for it, every length
+		// stays possible, which is always safe.
+		const auto lengthSteps = static_cast<std::uint64_t>(keys.size()) * stride * 32;
+		if (lengthSteps < work) {
+			spend(lengthSteps);
+			a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
+		}
 		a._afterPrefix = startEntry;
 		a._prefixLength = static_cast<std::uint32_t>(LiteralPrefix(a._table, stride, a._classOf, a._afterPrefix, a._prefix));
 		return a;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <locale>
 #include <map>
+#include <mutex>
 #include <regex>
 
 namespace Settings::pattern
@@ -52,6 +53,28 @@ namespace Settings::pattern
 
 		using Traits = std::regex_traits<char>;
 
+		// What \b counts as a word character under the traits' locale: 256 classifications, each
+		// through the locale's facet, worked out once per locale rather than once per pattern.
+		// (A plain static under a mutex: thread-local storage in a library loaded at run time is
+		// what the leak checker's thread walk stumbles on.)
+		ByteSet WordBytes(const Traits& traits)
+		{
+			static std::mutex mutex;
+			static std::optional<std::pair<std::locale, ByteSet>> cached;
+			const auto locale = traits.getloc();
+			const std::lock_guard lock(mutex);
+			if (!cached || !(cached->first == locale)) {
+				const char w = 'w';
+				const auto word = traits.lookup_classname(&w, &w + 1);
+				ByteSet set;
+				for (int b = 0; b < 256; ++b)
+					if (traits.isctype(static_cast<char>(b), word))
+						set.Add(static_cast<unsigned char>(b));
+				cached.emplace(locale, set);
+			}
+			return cached->second;
+		}
+
 		struct BracketToken
 		{
 			enum Type : std::uint8_t
@@ -73,17 +96,28 @@ namespace Settings::pattern
 		class Reader
 		{
 		public:
-			Reader(std::string_view text, std::uint64_t budget, Nfa& nfa) :
-				_t(text), _budget(budget), _nfa(nfa), _ctype(std::use_facet<std::ctype<char>>(_traits.getloc()))
+			Reader(std::string_view text, std::uint64_t budget, std::uint64_t workBudget, Nfa& nfa) :
+				_t(text), _budget(budget), _workBudget(workBudget), _nfa(nfa),
+				_ctype(std::use_facet<std::ctype<char>>(_traits.getloc()))
 			{
-				const char w = 'w';
-				const auto word = _traits.lookup_classname(&w, &w + 1);
-				for (int b = 0; b < 256; ++b)
-					if (_traits.isctype(static_cast<char>(b), word))
-						_nfa.word.Add(static_cast<unsigned char>(b));
+				_nfa.word = WordBytes(_traits);
 			}
 
 			[[nodiscard]] Refusal refusal() const noexcept { return _refusal; }
+			[[nodiscard]] std::uint64_t work() const noexcept { return _work; }
+			[[nodiscard]] std::uint64_t classes() const noexcept { return _classes; }
+			[[nodiscard]] std::uint64_t chains() const noexcept { return _chains; }
+			[[nodiscard]] std::uint64_t nesting() const noexcept { return _nesting; }
+
+			// Pays `steps` from the work budget; false, with the refusal, past it.
+			bool Spend(std::uint64_t steps)
+			{
+				_work += steps;
+				if (_work <= _workBudget)
+					return true;
+				Refuse(Refusal::OverWork);
+				return false;
+			}
 
 			// The whole text; the root node, or none with the refusal set.
 			std::optional<std::uint32_t> ReadAll()
@@ -201,6 +235,9 @@ namespace Settings::pattern
 			// \d \w \s and their capitals, outside a bracket.
 			std::optional<std::uint32_t> ClassNode(char c)
 			{
+				++_classes;
+				if (!Spend(kClassSteps))
+					return std::nullopt;
 				const char lower = _ctype.tolower(c);
 				const auto mask = _traits.lookup_classname(&lower, &lower + 1);
 				const bool negated = _ctype.is(std::ctype_base::upper, c);
@@ -243,6 +280,8 @@ namespace Settings::pattern
 				}
 				if (alternatives.size() == 1)
 					return alternatives.front();
+				_chains += static_cast<std::uint64_t>(alternatives.size()) * alternatives.size();
+				_nesting += static_cast<std::uint64_t>(alternatives.size()) * depth;
 				Node n;
 				n.kind = Kind::Alt;
 				n.kids = std::move(alternatives);
@@ -344,6 +383,8 @@ namespace Settings::pattern
 				const char c = _t[_i++];
 				switch (c) {
 				case '.': {
+					if (!Spend(256))
+						return std::nullopt;
 					ByteSet s;
 					for (int b = 0; b < 256; ++b)
 						if (b != '\n' && b != '\r')
@@ -578,6 +619,7 @@ namespace Settings::pattern
 
 			std::optional<std::uint32_t> Bracket()
 			{
+				++_classes;
 				const std::size_t open = _i - 1;
 				bool negated = false;
 				if (!AtEnd() && _t[_i] == '^') {
@@ -687,6 +729,8 @@ namespace Settings::pattern
 				if (last == Last::Char)
 					chars.push_back(lastChar);
 
+				if (!Spend(byEngine ? kEngineBracketSteps : kClassSteps))
+					return std::nullopt;
 				ByteSet set;
 				if (byEngine) {
 					// Rare enough to ask the engine itself, byte by byte.
@@ -865,6 +909,11 @@ namespace Settings::pattern
 			std::string_view _t;
 			std::size_t _i{ 0 };
 			std::uint64_t _budget;
+			std::uint64_t _workBudget;
+			std::uint64_t _work{ 0 };
+			std::uint64_t _classes{ 0 };
+			std::uint64_t _chains{ 0 };
+			std::uint64_t _nesting{ 0 };
 			Nfa& _nfa;
 			Traits _traits;
 			const std::ctype<char>& _ctype;
@@ -876,7 +925,7 @@ namespace Settings::pattern
 		};
 	}
 
-	ReadResult Read(std::string_view text, std::uint64_t states)
+	ReadResult Read(std::string_view text, std::uint64_t states, std::uint64_t work)
 	{
 		ReadResult r;
 		if (text.size() > kMaxLength) {
@@ -884,15 +933,32 @@ namespace Settings::pattern
 			return r;
 		}
 		Nfa nfa;
-		Reader reader(text, std::min(states, kMaxStates), nfa);
-		const auto root = reader.ReadAll();
+		Reader reader(text, std::min(states, kMaxStates), work, nfa);
+		const auto finish = [&] {
+			r.work = reader.work();
+			r.classes = reader.classes();
+			r.chains = reader.chains();
+			r.nesting = reader.nesting();
+		};
+		const auto root = reader.Spend(text.size()) ? reader.ReadAll() : std::nullopt;
 		if (!root) {
 			r.refusal = reader.refusal() == Refusal::None ? Refusal::Syntax : reader.refusal();
+			finish();
 			return r;
 		}
 		reader.Emit(*root);
+		// Emitting writes each state once; the budget has room for it, since states are few.
+		(void)reader.Spend(nfa.states.size());
+		finish();
 		r.nfa = std::move(nfa);
 		return r;
+	}
+
+	std::uint64_t JudgeSteps(const ReadResult& read) noexcept
+	{
+		const std::uint64_t states = read.nfa ? read.nfa->states.size() : 0;
+		return kJudgeStepsPerPattern + states * kJudgeStepsPerState + read.classes * kJudgeStepsPerClass +
+		       read.chains * kJudgeStepsPerChain + read.nesting * kJudgeStepsPerNesting;
 	}
 
 	std::string RefusalText(Refusal refusal)
@@ -905,6 +971,7 @@ namespace Settings::pattern
 			       "count every copy).";
 		case Refusal::BadBackref: return std::regex_error(std::regex_constants::error_backref).what();
 		case Refusal::BadBrace: return std::regex_error(std::regex_constants::error_badbrace).what();
+		case Refusal::OverWork: return "The pattern could not be read within the work budget it was given.";
 		case Refusal::Syntax:
 		case Refusal::None: break;
 		}

@@ -6,11 +6,14 @@
 // express, and the bounded backtracker for the rest.
 //
 // The reader is linear in the pattern and recurses only into groups, whose depth
-// is capped; every counted repetition and every pattern has a state budget.
+// is capped; every counted repetition and every pattern has a state budget, and the
+// reading itself a budget of work steps (the unit of the file's work budget, about what
+// one closure step of the automaton's construction costs).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +26,18 @@ namespace Settings::pattern
 	inline constexpr std::size_t kMaxDepth = 256;
 	// States of one pattern, as std::regex counts them (its own limit is 100000).
 	inline constexpr std::uint64_t kMaxStates = 20000;
+
+	// Work steps, measured against the automaton's closure steps (Release, on the machine the
+	// figures were taken): the 256 byte tests of a class, a bracket asked of std::regex itself
+	// (a compile and 256 matches), and what std::regex spends compiling one state and one class
+	// (its bracket matcher tests all 256 bytes through the locale).
+	inline constexpr std::uint64_t kClassSteps = 1024;
+	inline constexpr std::uint64_t kEngineBracketSteps = 25000;
+	inline constexpr std::uint64_t kJudgeStepsPerPattern = 1000;
+	inline constexpr std::uint64_t kJudgeStepsPerState = 64;
+	inline constexpr std::uint64_t kJudgeStepsPerClass = 10000;
+	inline constexpr std::uint64_t kJudgeStepsPerChain = 2;
+	inline constexpr std::uint64_t kJudgeStepsPerNesting = 4;
 
 	// The bytes one state accepts.
 	struct ByteSet
@@ -85,16 +100,28 @@ namespace Settings::pattern
 		TooLarge,
 		BadBackref,  // a number std::regex cannot read without overflow
 		BadBrace,
+		OverWork,    // the caller's budget of work steps ran out
 	};
 
 	struct ReadResult
 	{
 		std::optional<Nfa> nfa;
 		Refusal refusal{ Refusal::None };
+		std::uint64_t work{ 0 };     // steps spent reading (on a refusal too)
+		std::uint64_t classes{ 0 };  // brackets and class escapes as written: std::regex's costly part
+		// std::regex links the ends of a list of alternatives through a chain of empty states, on
+		// into the chains of the lists around it, and walks the chain from each end: the
+		// alternatives squared, and the alternatives times the groups around them, summed.
+		std::uint64_t chains{ 0 };
+		std::uint64_t nesting{ 0 };
 	};
 
-	// `states` is what is left of the caller's budget for the whole file.
-	[[nodiscard]] ReadResult Read(std::string_view text, std::uint64_t states = kMaxStates);
+	// `states` and `work` are what is left of the caller's budgets for the whole file.
+	[[nodiscard]] ReadResult Read(std::string_view text, std::uint64_t states = kMaxStates,
+		std::uint64_t work = std::numeric_limits<std::uint64_t>::max());
+
+	// What std::regex is likely to spend judging what was read, in work steps.
+	[[nodiscard]] std::uint64_t JudgeSteps(const ReadResult& read) noexcept;
 
 	// The text of a refusal other than Syntax (std::regex's own for the numbers).
 	[[nodiscard]] std::string RefusalText(Refusal refusal);

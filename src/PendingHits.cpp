@@ -1,12 +1,13 @@
 // The pending-hit queue and the hit-data hook's work on it.
 #include "PendingHits.h"
 
-#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "DebugTrace.h"
+#include "HeldProduct.h"
 #include "TraceWords.h"
 #include "SKSE/WinAPI.h"
 
@@ -17,12 +18,12 @@ namespace Hooks
 
 	namespace
 	{
-		// A ring: entries At(0) .. At(size - 1) in order of age, so that dropping the oldest of a
-		// full queue moves nothing.
-		static_assert((kPendingHitCapacity & (kPendingHitCapacity - 1)) == 0, "the ring's index is masked");
+		// A ring: entries At(0) .. At(size - 1) in order of age, so that consuming the oldest moves
+		// nothing. Its size is a power of two, so the index is masked.
+		static_assert((kPendingHitStartCapacity & (kPendingHitStartCapacity - 1)) == 0, "the ring's index is masked");
 		struct PendingHitQueue
 		{
-			std::array<PendingHit, kPendingHitCapacity> entries{};
+			std::vector<PendingHit> entries = std::vector<PendingHit>(kPendingHitStartCapacity);
 			std::size_t first{ 0 };  // the oldest entry's slot
 			std::size_t size{ 0 };
 			std::mutex mutex;
@@ -32,7 +33,18 @@ namespace Hooks
 
 			[[nodiscard]] PendingHit& At(std::size_t age) noexcept
 			{
-				return entries[(first + age) & (kPendingHitCapacity - 1)];
+				return entries[(first + age) & (entries.size() - 1)];
+			}
+
+			// Twice the slots, the entries laid out from the first. Nothing changes when the
+			// allocation fails.
+			void Grow()
+			{
+				std::vector<PendingHit> larger(entries.size() * 2);
+				for (std::size_t age = 0; age < size; ++age)
+					larger[age] = At(age);
+				entries.swap(larger);
+				first = 0;
 			}
 		};
 
@@ -84,10 +96,10 @@ namespace Hooks
 			const auto& match = Queue.At(age);
 			Tarsivel::TracePending(age, Tarsivel::TraceWords::kConsumed, match.multiplier);
 			ImpactOverride = match.impact;
-			hit.totalDamage *= match.multiplier;
+			hit.totalDamage = Tarsivel::HeldProduct(hit.totalDamage, match.multiplier);
 			// Usually the oldest, which only moves the ring's start.
 			if (age == 0) {
-				Queue.first = (Queue.first + 1) & (kPendingHitCapacity - 1);
+				Queue.first = (Queue.first + 1) & (Queue.entries.size() - 1);
 			} else {
 				for (std::size_t later = age + 1; later < Queue.size; ++later)
 					Queue.At(later - 1) = Queue.At(later);
@@ -120,12 +132,8 @@ namespace Hooks
 		if (!hit.shooter)
 			return;
 		const QueueLock lock;
-		if (Queue.size == kPendingHitCapacity) {
-			// Full only when no hit has been processed for a long while: the oldest is stale.
-			Queue.first = (Queue.first + 1) & (kPendingHitCapacity - 1);
-			--Queue.size;
-			Tarsivel::TracePending(0, Tarsivel::TraceWords::kDropped);
-		}
+		if (Queue.size == Queue.entries.size())
+			Queue.Grow();
 		Tarsivel::TracePending(Queue.size, Tarsivel::TraceWords::kQueued, hit.multiplier);
 		Queue.At(Queue.size++) = hit;
 	}

@@ -3,11 +3,13 @@
 // queues what it decided for a hit; the hit-data hook finds the entry when the game builds
 // that hit, scales its damage and puts the chosen impact in force for the game's call.
 //
-// The queue is a fixed ring of kPendingHitCapacity entries kept in order of age, so neither
-// the append nor the hit-data hook ever allocates, and an append to a full queue is O(1). It holds the entries of the last tenth of a
-// second, usually a few; when it is full the append drops the oldest entry, which has long
-// expired and only waits for the next hit-data call to be purged. Every entry queued, consumed,
-// purged or dropped is written as a debugger line (DebugTrace.h), by its place in the queue.
+// The queue is a ring kept in order of age, so that consuming the oldest entry moves nothing.
+// It holds the entries of the last tenth of a second, usually a few; an entry ends only when a
+// hit consumes it or a hit-data call purges it after its expiry. When the ring is full the
+// append, in the impact handler, doubles it; the hit-data hook never allocates. Its first
+// kPendingHitStartCapacity slots are made when the library is loaded, so an impact allocates
+// nothing until that many wait at once. Every entry queued, consumed or purged is written as a
+// debugger line (DebugTrace.h), by its place in the queue.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +29,15 @@ namespace Hooks
 		std::int64_t expiry;        // performance counter value after which the entry is purged
 	};
 
-	inline constexpr std::size_t kPendingHitCapacity = 256;
+	inline constexpr std::size_t kPendingHitStartCapacity = 256;
 
 	// The total damage of the last hit-data record the damage patch saw. Shared with machine code.
 	extern float CapturedHitDamage asm("TarsivelCapturedHitDamage");
 	// While non-null, the impact-data hook answers every request with it. Shared with machine code.
 	extern RE::BGSImpactData* ImpactOverride asm("TarsivelImpactOverride");
 
-	// Adds `hit` as the newest entry, under the queue's mutex.
+	// Adds `hit` as the newest entry, under the queue's mutex; std::bad_alloc when the ring is
+	// full and cannot grow.
 	void AppendPendingHit(const PendingHit& hit);
 
 	// The game's hit-data function at the hooked site: (context passed through, hit data).

@@ -214,6 +214,8 @@ namespace Settings
 		if (const auto nul = NulByteLine(text); nul > 0)
 			SKSE::log::warn("{} holds a NUL byte on line {}: nothing after it is read", kIniPath, nul);
 		Parse(text, sink);
+		for (const auto& warning : sink.warnings)
+			SKSE::log::warn("{} line {}: [{}] {}: {}", kIniPath, warning.line, warning.section, warning.key, warning.message);
 		if (!sink.errors.empty())
 			SKSE::stl::report_and_fail(sink.errors.front().message);
 	}

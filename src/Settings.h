@@ -38,6 +38,7 @@ namespace Settings
 		KeywordType,    // a keyword filter type other than A, E, M, W
 		EffectFormat,   // an Effect value that is not "chance name"
 		NulByte,        // the reader ends the text at a NUL byte: the game warns and goes on
+		NonFiniteMultiplier,  // beyond a float: the game warns, and the rule never applies
 	};
 
 	// One configuration error. `message` is the text the fatal report shows.
@@ -52,10 +53,12 @@ namespace Settings
 		std::size_t line{ 0 };
 	};
 
-	// Where errors go. Parsing stops once `limit` errors are held.
+	// Where errors go. Parsing stops once `limit` errors are held. `warnings` are the mistakes
+	// the game logs and goes on past (a checker lists them as errors too); they fill nothing.
 	struct ErrorSink
 	{
 		std::vector<ConfigError> errors;
+		std::vector<ConfigError> warnings;
 		std::size_t limit{ std::numeric_limits<std::size_t>::max() };
 
 		[[nodiscard]] bool Full() const noexcept { return errors.size() >= limit; }
@@ -312,8 +315,9 @@ namespace Settings
 	inline constexpr std::uintmax_t kMaxIniBytes = std::uintmax_t{ 64 } << 20;
 	[[nodiscard]] FileText ReadFileText(const std::filesystem::path& path, std::uintmax_t limit = kMaxIniBytes);
 
-	// Reads kIniPath; the first error ends the game through the fatal report. A file the game
-	// cannot read ends it with the old-version message and a sentence on why it could not.
+	// Reads kIniPath; each warning is logged, and the first error ends the game through the
+	// fatal report. A file the game cannot read ends it with the old-version message and a
+	// sentence on why it could not.
 	void Load();
 
 	// Back to the defaults, rules cleared (for tests).

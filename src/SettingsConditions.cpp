@@ -20,9 +20,6 @@ namespace Settings
 {
 	namespace
 	{
-		// "[\s,]+": runs of blanks and commas.
-		constexpr std::string_view kFilterDelimiters = " \t\n\v\f\r,";
-
 
 		[[nodiscard]] char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -89,7 +86,7 @@ namespace Settings
 	FilterResult TryCreateFilterFromString(std::string_view text)
 	{
 		FilterResult r;
-		const auto pieces = SplitAt(text, ':');
+		const auto pieces = Split(text, ":");
 		if (pieces.size() != 2) {
 			r.error = ValueError{ ErrorKind::KeywordFormat,
 				fmt::format("Invalid keyword format. Expecting 1 of ':' but found {}. ({})", pieces.size() - 1, text) };
@@ -108,7 +105,7 @@ namespace Settings
 			r.error = ValueError{ ErrorKind::KeywordType, fmt::format("Unknown keyword type: {}.", type) };
 			return r;
 		}
-		for (auto& piece : SplitAt(pieces[1], '+')) {
+		for (auto& piece : Split(pieces[1], "\\+")) {
 			std::string_view t = piece;
 			FilterTerm term;
 			if (!t.empty() && t.front() == '-') {
@@ -132,7 +129,7 @@ namespace Settings
 	std::optional<ValueError> TryAppendFilterList(std::vector<StringFilterList>& list, std::string_view line)
 	{
 		StringFilterList filters;
-		for (const auto& piece : SplitAtRuns(line, kFilterDelimiters)) {
+		for (const auto& piece : Split(line, "[\\s,]+")) {
 			auto r = TryCreateFilterFromString(piece);
 			if (r.error)
 				return std::move(r.error);

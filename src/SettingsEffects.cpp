@@ -10,9 +10,6 @@ namespace Settings
 {
 	namespace
 	{
-		// "[\s%]+": runs of blanks and percent signs.
-		constexpr std::string_view kEffectDelimiters = " \t\n\v\f\r%";
-
 		LocationEffect& EffectAt(LocationRule& rule, std::size_t position)
 		{
 			if (rule.effects.size() < position + 1)
@@ -23,7 +20,7 @@ namespace Settings
 
 	std::optional<ValueError> TryParseLocationEffect(LocationRule& rule, std::string_view text)
 	{
-		auto pieces = SplitAtRuns(text, kEffectDelimiters);
+		auto pieces = Split(text, "[\\s%]+");
 		if (pieces.size() != 2)
 			return ValueError{ ErrorKind::EffectFormat, "Invalid effect format" };
 		rule.effects.push_back(LocationEffect{ std::move(pieces[1]), ReadLenientInt(pieces[0]), nullptr });

@@ -56,6 +56,21 @@ namespace Settings::detail
 		return std::string_view(values.front().pItem);
 	}
 
+	std::optional<std::string_view> FirstValue(const CSimpleIniA::TKeyVal* entries, const char* key)
+	{
+		if (!entries)
+			return std::nullopt;
+		// Entries of one key sit together in the reader's order; the load order says which came first.
+		const auto [begin, end] = entries->equal_range(CSimpleIniA::Entry(key));
+		const CSimpleIniA::TKeyVal::value_type* first = nullptr;
+		for (auto it = begin; it != end; ++it)
+			if (!first || it->first.nOrder < first->first.nOrder)
+				first = &*it;
+		if (!first || !first->second)
+			return std::nullopt;
+		return std::string_view(first->second);
+	}
+
 	std::size_t IniSource::Line(std::string_view section, std::string_view key, std::size_t occurrence) const
 	{
 		if (!lines)
@@ -63,13 +78,27 @@ namespace Settings::detail
 		return LineOf(*lines, section, key, occurrence);
 	}
 
+	namespace
+	{
+		ConfigError Placed(const IniSource& source, ValueError error, std::string_view section, std::string_view key,
+			std::size_t occurrence)
+		{
+			auto line = source.Line(section, key, occurrence);
+			if (line == 0 && !key.empty())
+				line = source.Line(section, {});  // a missing key: point at its section
+			return ConfigError{ error.kind, std::move(error.message), std::string(section), std::string(key), line };
+		}
+	}
+
 	bool IniSource::Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence) const
 	{
-		auto line = Line(section, key, occurrence);
-		if (line == 0 && !key.empty())
-			line = Line(section, {});  // a missing key: point at its section
-		sink.errors.push_back(ConfigError{ error.kind, std::move(error.message), std::string(section), std::string(key), line });
+		sink.errors.push_back(Placed(*this, std::move(error), section, key, occurrence));
 		return sink.Full();
+	}
+
+	void IniSource::Warn(ValueError warning, std::string_view section, std::string_view key, std::size_t occurrence) const
+	{
+		sink.warnings.push_back(Placed(*this, std::move(warning), section, key, occurrence));
 	}
 }
 

@@ -29,6 +29,8 @@ namespace Settings::detail
 		// Records `error` at the `occurrence`-th entry of `key` in `section` (the
 		// section header when `key` is empty); true when the sink is now full.
 		bool Report(ValueError error, std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
+		// Records a mistake the game goes on past, in the same way.
+		void Warn(ValueError warning, std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
 
 		// The 1-based line of that entry, or 0; the text is indexed at the first call.
 		[[nodiscard]] std::size_t Line(std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
@@ -46,6 +48,9 @@ namespace Settings::detail
 
 	// The first value of a key (keys and sections without regard to case), or none.
 	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA& ini, const char* section, const char* key);
+	// The same within a section's entries (GetSection's), which a caller reading many keys of
+	// one section finds once: a file of many sections would pay a search of them for each key.
+	[[nodiscard]] std::optional<std::string_view> FirstValue(const CSimpleIniA::TKeyVal* entries, const char* key);
 
 	// Appends a rule for every section named Location<digits>, ordered by number.
 	void BuildRules(const IniSource& source);

@@ -2,6 +2,7 @@
 // ordered by its number (stably, so Location01 stays before Location1).
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -40,7 +41,8 @@ namespace Settings::detail
 		class RuleBuilder
 		{
 		public:
-			RuleBuilder(const IniSource& source, const char* section) : _source(source), _section(section)
+			RuleBuilder(const IniSource& source, const char* section) :
+				_source(source), _section(section), _entries(source.ini.GetSection(section))
 			{
 				_rule.name = section;
 			}
@@ -49,6 +51,13 @@ namespace Settings::detail
 			bool Build()
 			{
 				ReadSingleKeys();
+				if (!std::isfinite(_rule.Multiplier)) {
+					_source.Warn(ValueError{ ErrorKind::NonFiniteMultiplier,
+									 fmt::format("The multiplier {} is beyond the largest float ({}): this location never applies.",
+										 Value("Multiplier").value_or(""), std::numeric_limits<float>::max()) },
+						_section, "Multiplier");
+					_applies = false;
+				}
 				if (!CompileInto("Regexp", _regexpText, _rule.Regexp))
 					return false;
 				_rule.hasRegexp = !_regexpText.empty();
@@ -66,11 +75,13 @@ namespace Settings::detail
 			}
 
 			[[nodiscard]] LocationRule Take() { return std::move(_rule); }
+			// False for a rule the game warns about and never applies.
+			[[nodiscard]] bool applies() const noexcept { return _applies; }
 
 		private:
 			[[nodiscard]] std::optional<std::string_view> Value(const char* key) const
 			{
-				return FirstValue(_source.ini, _section, key);
+				return FirstValue(_entries, key);
 			}
 			[[nodiscard]] std::string Text(const char* key) const { return std::string(Value(key).value_or("")); }
 
@@ -136,7 +147,7 @@ namespace Settings::detail
 			// The entries in the reader's order; list keys compared exactly, with case.
 			bool WalkEntries()
 			{
-				const auto* entries = _source.ini.GetSection(_section);
+				const auto* entries = _entries;
 				if (!entries)
 					return true;
 				std::size_t names = 0;
@@ -181,8 +192,10 @@ namespace Settings::detail
 
 			const IniSource& _source;
 			const char* _section;
+			const CSimpleIniA::TKeyVal* _entries;  // the section's, looked up once
 			LocationRule _rule;
 			std::string _regexpText;
+			bool _applies{ true };
 		};
 	}
 
@@ -208,7 +221,8 @@ namespace Settings::detail
 			RuleBuilder builder(source, name);
 			if (!builder.Build())
 				return;
-			LocationRules.push_back(builder.Take());
+			if (builder.applies())
+				LocationRules.push_back(builder.Take());
 		}
 	}
 }

@@ -14,6 +14,7 @@
 #include "DebugTrace.h"
 #include "FloatingText.h"
 #include "FormEditorIDMap.h"
+#include "HeldProduct.h"
 #include "HitNode.h"
 #include "LocationEffects.h"
 #include "Notifications.h"
@@ -128,12 +129,12 @@ namespace Tarsivel
 			pending.shooter = shooter;
 			pending.target = target;
 			pending.position = impact->desiredTargetLoc;
-			pending.multiplier *= rule.Multiplier;
+			pending.multiplier = HeldProduct(pending.multiplier, rule.Multiplier);
 			highestDifficulty = std::max(highestDifficulty, rule.Difficulty);
 			pending.expiry = Expiry();
 
 			// Later rules and this rule's effect chances see the scaled damage.
-			Hooks::CapturedHitDamage *= rule.Multiplier;
+			Hooks::CapturedHitDamage = HeldProduct(Hooks::CapturedHitDamage, rule.Multiplier);
 			if (rule.Deflect)
 				Deflect(projectile, impact);
 			ReplaceImpact(rule, pending);

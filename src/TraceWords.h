@@ -9,7 +9,6 @@
 //   pending <place> queued x<multiplier>         an entry, by its place in the queue
 //   pending <place> consumed x<multiplier>
 //   pending <place> expired
-//   pending <place> dropped
 // then a line break, the whole cut at kLongestLine characters. A multiplier is the shortest
 // text that reads back as its float ("2.5", "0.75", "3").
 
@@ -31,6 +30,5 @@ namespace Tarsivel::TraceWords
 	inline constexpr std::string_view kQueued = "queued";
 	inline constexpr std::string_view kConsumed = "consumed";
 	inline constexpr std::string_view kExpired = "expired";
-	inline constexpr std::string_view kDropped = "dropped";
 	inline constexpr char kMultiplier = 'x';
 }

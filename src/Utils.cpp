@@ -45,40 +45,22 @@ namespace Settings
 		return std::move(r.pattern);
 	}
 
-	std::vector<std::string> SplitAtRuns(std::string_view text, std::string_view delimiters)
+	std::vector<std::string> Split(std::string_view text, const Delimiter& delimiter)
 	{
 		std::vector<std::string> pieces;
 		bool cut = false;
 		std::size_t piece = 0;
 		for (std::size_t i = 0; i < text.size();) {
-			if (delimiters.find(text[i]) == std::string_view::npos) {
+			if (!delimiter.Cuts(text[i])) {
 				++i;
 				continue;
 			}
 			pieces.emplace_back(text.substr(piece, i - piece));
 			cut = true;
-			while (i < text.size() && delimiters.find(text[i]) != std::string_view::npos)
+			++i;
+			while (delimiter.run() && i < text.size() && delimiter.Cuts(text[i]))
 				++i;
 			piece = i;
-		}
-		if (!cut)
-			return { std::string(text) };
-		if (piece < text.size())
-			pieces.emplace_back(text.substr(piece));
-		return pieces;
-	}
-
-	std::vector<std::string> SplitAt(std::string_view text, char delimiter)
-	{
-		std::vector<std::string> pieces;
-		std::size_t piece = 0;
-		bool cut = false;
-		for (std::size_t i = 0; i < text.size(); ++i) {
-			if (text[i] != delimiter)
-				continue;
-			pieces.emplace_back(text.substr(piece, i - piece));
-			piece = i + 1;
-			cut = true;
 		}
 		if (!cut)
 			return { std::string(text) };

@@ -10,6 +10,7 @@
 // match and is logged once. std::regex still validates every pattern, so its
 // error texts are the ones users see.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -91,24 +92,105 @@ namespace Settings
 	// Compiles a user pattern; an invalid one ends the game through the fatal report.
 	[[nodiscard]] Pattern CreateRegex(std::string_view text);
 
-	// While one lives, the patterns compiled share one file's budget of states and automaton
-	// bytes (each load of a file holds one); outside, only each pattern's own caps hold.
+	// What one file's patterns may build together: states as std::regex counts them and bytes
+	// of automaton tables (past these, automata give way to the backtracker), and work in steps,
+	// of which the automata may take a part. A step is about what one closure step of an
+	// automaton's construction costs (1 to 3 ns here, in Release, whatever the patterns' shape),
+	// so the whole budget is at most about 1.5 s of a load and the automata's part about a
+	// quarter of a second. Past the automata's part a pattern goes to the backtracker; past the
+	// whole, or past the states, it is refused, with a message that names the file's budget.
+	struct PatternBudgets
+	{
+		std::uint64_t states{ 1'000'000 };
+		std::uint64_t automatonBytes{ std::uint64_t{ 128 } << 20 };
+		std::uint64_t work{ 500'000'000 };
+		std::uint64_t automatonWork{ 100'000'000 };
+	};
+
+	// While one lives, the patterns compiled share one file's budgets (each load of a file holds
+	// one of the defaults), so that no file's patterns can make its load slow; outside, only
+	// each pattern's own caps hold. A scope made inside another shares the outer one's budgets.
 	class PatternBudgetScope
 	{
 	public:
-		PatternBudgetScope() noexcept;
+		explicit PatternBudgetScope(const PatternBudgets& budgets = {}) noexcept;
 		~PatternBudgetScope();
 		PatternBudgetScope(const PatternBudgetScope&) = delete;
 		PatternBudgetScope& operator=(const PatternBudgetScope&) = delete;
 	};
 
-	// Cuts `text` at every run of the characters in `delimiters` ("[\s,]+" is
-	// SplitAtRuns(text, kBlanks + ",")), or at every single `delimiter`. The piece
-	// before the first cut is kept even when empty; the piece after the last only
-	// when not. A plain scan: the result std::regex gave, in linear time.
-	[[nodiscard]] std::vector<std::string> SplitAtRuns(std::string_view text, std::string_view delimiters);
-	[[nodiscard]] std::vector<std::string> SplitAt(std::string_view text, char delimiter);
-
 	// What ECMAScript's \s is in the C locale.
 	inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+	// A delimiter pattern of the two forms the configuration splits at: a run of a bracketed
+	// class of characters ("[\s,]+", where \s is kBlanks and "\x" is x) or one character
+	// (":", "\+"). Read when the program is compiled: any other pattern does not compile.
+	class Delimiter
+	{
+	public:
+		consteval Delimiter(const char* pattern) : _pattern(pattern)
+		{
+			const std::string_view p(pattern);
+			const auto special = [](char c) { return std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos; };
+			const auto alphanumeric = [](char c) {
+				return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+			};
+			if (p.size() >= 4 && p.front() == '[' && p.substr(p.size() - 2) == "]+") {
+				_run = true;
+				// The class's body, p[1] to p[size - 3].
+				for (std::size_t i = 1; i + 2 < p.size(); ++i) {
+					if (p[i] == '^' || p[i] == '-' || p[i] == '[' || p[i] == ']')
+						throw "a delimiter class holds single characters only";
+					if (p[i] != '\\') {
+						Add(p[i]);
+						continue;
+					}
+					if (i + 3 >= p.size())
+						throw "a delimiter class ends in a lone backslash";
+					const char escaped = p[++i];
+					if (escaped == 's') {
+						for (const char c : kBlanks)
+							Add(c);
+					} else if (alphanumeric(escaped)) {
+						throw "a delimiter class knows no escape but \\s";
+					} else {
+						Add(escaped);
+					}
+				}
+			} else if (p.size() == 1 && !special(p[0])) {
+				Add(p[0]);
+			} else if (p.size() == 2 && p[0] == '\\' && !alphanumeric(p[1])) {
+				Add(p[1]);
+			} else {
+				throw "not a delimiter of the forms Split reads";
+			}
+		}
+
+		[[nodiscard]] constexpr bool Cuts(char c) const noexcept
+		{
+			return std::string_view(_chars.data(), _count).find(c) != std::string_view::npos;
+		}
+		// Consecutive delimiter characters are one cut.
+		[[nodiscard]] constexpr bool run() const noexcept { return _run; }
+		[[nodiscard]] constexpr const char* pattern() const noexcept { return _pattern; }
+
+	private:
+		consteval void Add(char c)
+		{
+			if (_count == _chars.size())
+				throw "too many delimiter characters";
+			_chars[_count++] = c;
+		}
+
+		const char* _pattern;
+		std::array<char, 16> _chars{};
+		std::size_t _count{ 0 };
+		bool _run{ false };
+	};
+
+	// Cuts `text` at every match of `delimiter`. The piece before the first match is kept even
+	// when empty, the piece after the last only when not; a text without a match is its own
+	// only piece, and the empty text gives one empty piece. A plain scan: the result
+	// std::regex gave, in linear time and without recursion.
+	[[nodiscard]] std::vector<std::string> Split(std::string_view text, const Delimiter& delimiter);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -348,6 +349,88 @@ namespace
 	void BM_LoadShippedIni(benchmark::State& state) { LoadFrom(state, ReadText(TARSIVEL_SHIPPED_INI)); }
 	void BM_LoadGeneratedIni500(benchmark::State& state) { LoadFrom(state, GeneratedIni(500)); }
 
+	// ---- the file's work budget ----
+
+	// Files of the patterns that cost the most to build, one of each shape the file's work budget
+	// charges. Each would take seconds to minutes without the budget; with it, the patterns past
+	// it go to the backtracker or are refused, and the load stays bounded whatever the file.
+	// (fuzz/regressions/make.py writes the same files for the INI fuzzer.)
+	struct WorstShape
+	{
+		const char* name;
+		std::size_t rules;
+		std::function<std::string(std::size_t)> pattern;  // of rule i
+	};
+	const WorstShape kWorstShapes[] = {
+		{ "slow automata", 200, [](std::size_t) { return std::string("(?:.?){250}.*a.{12}xN"); } },
+		{ "classes", 2000,
+			[](std::size_t i) {
+				std::string p;
+				for (std::size_t j = 0; j < 1365; ++j)
+					p += std::string{ '[', static_cast<char>('a' + (i + j) % 26), ']' };
+				return p;
+			} },
+		{ "class escapes", 2000,
+			[](std::size_t i) {
+				std::string p;
+				for (int j = 0; j < 2047; ++j)
+					p += "\\w";
+				return p + static_cast<char>('a' + i % 26);
+			} },
+		{ "collating elements", 400,
+			[](std::size_t) {
+				std::string p;
+				for (int j = 0; j < 585; ++j)
+					p += "[[.a.]]";
+				return p;
+			} },
+		{ "alternatives", 400,
+			[](std::size_t) {
+				std::string p = "a";
+				for (int j = 1; j < 2048; ++j)
+					p += "|a";
+				return p;
+			} },
+		{ "nested alternatives", 1500,
+			[](std::size_t) {
+				std::string p;
+				for (int j = 0; j < 255; ++j)
+					p += "(?:";
+				p += "a";
+				for (int j = 0; j < 255; ++j)
+					p += "|b)";
+				return p;
+			} },
+		{ "syntax errors at the end", 2000,
+			[](std::size_t) {
+				std::string p;
+				for (int j = 0; j < 1365; ++j)
+					p += "[a]";
+				return p + "(";
+			} },
+	};
+
+	// As the checker reads a file: every error found, past the first (the game stops at it).
+	void BM_CheckWorstPatterns(benchmark::State& state)
+	{
+		const auto& shape = kWorstShapes[state.range(0)];
+		std::string text = "[Version]\nMajor = 2\n";
+		for (std::size_t i = 0; i < shape.rules; ++i)
+			text += "[Location" + std::to_string(i + 1) + "]\nRegexp = " + shape.pattern(i) + "\n";
+		std::size_t errors = 0;
+		for (auto _ : state) {
+			Settings::Reset();
+			Settings::ErrorSink sink;
+			Settings::Parse(text, sink);
+			errors = sink.errors.size();
+		}
+		state.SetLabel(shape.name);
+		state.counters["rules"] = static_cast<double>(shape.rules);
+		state.counters["refused"] = static_cast<double>(errors);
+		state.counters["bytes"] = static_cast<double>(text.size());
+		Settings::Reset();
+	}
+
 	// ---- rule patterns ----
 
 	const char* const kNodeNames[] = { "NPC Head [Head]", "NPC Neck [Neck]", "NPC Spine2 [Spn2]", "NPC Spine1 [Spn1]",
@@ -509,6 +592,8 @@ BENCHMARK(BM_EditorIDOf)->Arg(1'000'000)->Arg(2'000'000)->Arg(4'000'000)->Unit(b
 	->Iterations(15)->UseManualTime()->Repetitions(kMapRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadShippedIni)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadGeneratedIni500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckWorstPatterns)->DenseRange(0, static_cast<int>(std::size(kWorstShapes)) - 1)->Iterations(2)
+	->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatternsShipped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatternsEngineShaped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BacktrackerBudget)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,10 @@
 // Growth: `tarsivel-sim check` over INIs of 1 K, 10 K and 100 K rules, and `tarsivel-sim run`
-// over scenarios of 100, 1 K and 10 K shots. Each size is also run at no size at all (a bare
-// INI, a single shot), so that the ratio table can take the start of the process and of the
-// game off before it divides by the size: time per item = (T(n) - T(empty)) / n. And the
-// peak memory of `tarsivel-sim draw` at 10, 100 and 1000 arrows per location, which stays flat.
+// over scenarios of 100, 1 K and 10 K shots. The ratio table compares the time per item between
+// the two larger sizes with that between the two smaller, (T(10K) - T(1K)) / 9K against
+// (T(1K) - T(100)) / 900: a slope, which the start of the process and of the game does not
+// enter. Each size is repeated and its fastest repetition taken: a busy machine only slows.
+// And the peak memory of `tarsivel-sim draw` at 10, 100 and 1000 arrows per location, which
+// stays flat.
 //
 // The commands run as child processes, as a mod author runs them: the program under test
 // boots its own game, which cannot share this process with the benchmarks' game.
@@ -164,7 +166,7 @@ namespace
 	{
 		const auto ini = IniOfRules(static_cast<std::size_t>(state.range(0)));
 		// Its rules without a pattern, and its patterns of no humanoid node, are warned of.
-		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, state.range(0) == 0 ? 0 : 6);
+		Time(state, { TARSIVEL_SIM_PATH, "check", ini.string() }, 6);
 	}
 
 	// The picture keeps one round of arrows at a time: its peak should not grow with them.
@@ -194,10 +196,12 @@ namespace
 {
 	// The fastest repetition: what the command costs when nothing else takes the machine.
 	double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+	constexpr int kGrowthRepetitions = 5;
 }
 
-BENCHMARK(BM_CheckRules)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
-	->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_RunShots)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
-	->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CheckRules)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->Repetitions(kGrowthRepetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RunShots)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
+	->Repetitions(kGrowthRepetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawMemory)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

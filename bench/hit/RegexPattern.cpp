@@ -42,6 +42,6 @@ namespace Settings
 
 	bool Pattern::Backtrack(std::string_view) const noexcept { return false; }
 
-	PatternBudgetScope::PatternBudgetScope() noexcept = default;
+	PatternBudgetScope::PatternBudgetScope(const PatternBudgets&) noexcept {}
 	PatternBudgetScope::~PatternBudgetScope() = default;
 }

@@ -52,6 +52,15 @@ namespace bench
 			return text;
 		}
 
+		// Ours against PCRE2, as the other rows put a baseline: its time over ours, "2.45x faster"
+		// (below 1x when ours is the slower). Unmeasurable without both times.
+		std::string PcreRatio(double ours, double pcre)
+		{
+			if (ours <= 0.0 || pcre <= 0.0)
+				return "unmeasurable";
+			return Ratio(pcre / ours, "x faster");
+		}
+
 		// Pieces joined by appending (GCC 12 warns falsely on a literal + std::string at -O3).
 		std::string Join(std::initializer_list<std::string_view> pieces)
 		{
@@ -101,6 +110,7 @@ namespace bench
 			result.nanoseconds = Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
 			for (const auto& [name, counter] : run.counters)
 				result.counters[name] = counter.value;
+			result.label = run.report_label;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
@@ -274,18 +284,32 @@ namespace bench
 			}
 			if (const auto pcre = counter(*p, "pcre2_jit_ns_per_match")) {
 				lines.push_back({ std::string("patterns, ") + figure + ", vs PCRE2 JIT", Time(ours), "pcre2 " + Time(*pcre),
-					Ratio(ours > 0.0 ? *pcre / ours : 0.0, "x its time"), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });
+					PcreRatio(ours, *pcre), ">= 1x (yardstick)", ours > 0.0 && ours <= *pcre });
 			}
+		}
+		// The file's work budget bounds what a file's patterns cost to build: the 200 rules
+		// of a slow automaton well under a second, and every shape at most about 2 s.
+		for (int shape = 0;; ++shape) {
+			const auto it = _results.find("BM_CheckWorstPatterns/" + std::to_string(shape));
+			if (it == _results.end()) {
+				complete = complete && shape > 0;
+				break;
+			}
+			const auto& r = it->second;
+			const double goal = shape == 0 ? 0.5e9 : 2e9;
+			lines.push_back({ Join({ "worst patterns, ", r.label }), Time(r.nanoseconds), "-", "-",
+				shape == 0 ? "<= 500 ms" : "<= 2 s", r.nanoseconds <= goal });
 		}
 		if (const auto* budget = find("BM_BacktrackerBudget"))
 			lines.push_back({ "backtracker, one exhausted match", Time(budget->nanoseconds), "-", "-", "about 10 us",
 				budget->nanoseconds <= 20'000.0 });
 
-		// Growth of tarsivel-sim's check and run: the time per item at each size, the process's
-		// start (the run at no size) taken off, over the time per item at the smallest size. A
-		// linear command stays near 1x; the goal at 100x the size is at most 2x. With
-		// repetitions each time is the fastest one: 100 shots add a few milliseconds to a start
-		// of ten, and a busy machine's spikes would swamp them in a median.
+		// Growth of tarsivel-sim's check and run: the time per item as the slope between two sizes,
+		// (T(b) - T(a)) / (b - a), from the fastest repetition of each, between the two larger
+		// sizes over that between the two smaller. A linear command stays near 1x; the goal is at
+		// most 2x. The process's start cancels out of a slope. A slope that comes out zero or
+		// negative (a busy machine slowed the smaller size more) measures nothing: it is said to be
+		// unmeasurable, never given as a number.
 		const auto growthFind = [&](const std::string& key) -> const Result* {
 			if (const auto it = _results.find(key + "@min"); it != _results.end())
 				return &it->second;
@@ -295,36 +319,30 @@ namespace bench
 		{
 			const char* name;
 			const char* item;
-			long base;  // the run at no size: its time is the start of the process
 			long sizes[3];
 			const char* labels[3];
 		};
-		const Growth growths[] = { { "BM_CheckRules", "check, per rule", 0, { 1000, 10000, 100000 }, { "1K", "10K", "100K" } },
-			{ "BM_RunShots", "run, per shot", 1, { 100, 1000, 10000 }, { "100", "1K", "10K" } } };
+		const Growth growths[] = { { "BM_CheckRules", "check, per rule", { 1000, 10000, 100000 }, { "1K", "10K", "100K" } },
+			{ "BM_RunShots", "run, per shot", { 100, 1000, 10000 }, { "100", "1K", "10K" } } };
 		for (const auto& g : growths) {
-			const auto* base = growthFind(std::string(g.name) + "/" + std::to_string(g.base));
-			if (!base)
+			const Result* at[3] = {};
+			for (std::size_t i = 0; i < 3; ++i)
+				at[i] = growthFind(std::string(g.name) + "/" + std::to_string(g.sizes[i]));
+			if (!at[0] || !at[1] || !at[2])
 				continue;
-			const auto perItem = [&](long size) -> std::optional<double> {
-				const auto* r = growthFind(std::string(g.name) + "/" + std::to_string(size));
-				if (!r)
-					return std::nullopt;
-				return (r->nanoseconds - base->nanoseconds) / static_cast<double>(size - g.base);
+			const auto slope = [&](std::size_t i) -> std::optional<double> {
+				const double perItem = (at[i + 1]->nanoseconds - at[i]->nanoseconds) / static_cast<double>(g.sizes[i + 1] - g.sizes[i]);
+				return perItem > 0.0 ? std::optional<double>(perItem) : std::nullopt;
 			};
-			const auto first = perItem(g.sizes[0]);
-			if (!first)
-				continue;
-			lines.push_back({ std::string(g.item) + " at " + g.labels[0], Time(*first), "-", "-", "reported", true });
-			for (std::size_t i = 1; i < 3; ++i) {
-				const auto at = perItem(g.sizes[i]);
-				if (!at)
-					continue;
-				const double ratio = *first > 0.0 ? *at / *first : 0.0;
-				const bool goal = i == 2;
-				lines.push_back({ std::string(g.item) + " at " + g.labels[i] + " over " + g.labels[0], Time(*at),
-					Time(*first), Ratio(ratio, "x per item"), goal ? "<= 2x" : "reported",
-					!goal || (*first > 0.0 && ratio <= 2.0) });
-			}
+			const auto shown = [&](const std::optional<double>& ns) { return ns ? Time(*ns) : std::string("unmeasurable"); };
+			const auto between = [&](std::size_t i) { return Join({ g.labels[i], " to ", g.labels[i + 1] }); };
+			const auto lower = slope(0);
+			const auto upper = slope(1);
+			lines.push_back({ Join({ g.item, ", ", between(0) }), shown(lower), "-", "-", "reported", true });
+			const bool measured = lower && upper;
+			const double ratio = measured ? *upper / *lower : 0.0;
+			lines.push_back({ Join({ g.item, ", ", between(1), " over ", between(0) }), shown(upper), shown(lower),
+				measured ? Ratio(ratio, "x per item") : std::string("unmeasurable"), "<= 2x", !measured || ratio <= 2.0 });
 		}
 
 		// The picture's memory stays flat as its arrows grow: the peak at 1000 arrows per location

@@ -24,6 +24,7 @@ namespace bench
 		{
 			double nanoseconds{ 0.0 };  // per iteration: the median of repetitions, else the one run
 			std::map<std::string, double> counters;
+			std::string label;
 		};
 		// By function name and arguments, as "BM_FillEditorIDMap/1000000".
 		std::map<std::string, Result> _results;

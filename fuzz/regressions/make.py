@@ -59,6 +59,16 @@ def inputs():
                           b"Message = Hit %d" % n)
     yield "ini", "rules-2000", ini(*rules)
 
+    # Files whose patterns once cost seconds to minutes to build: a shape of each charge of the
+    # file's work budget, each a little past the tenth of it the fuzzer gives a load
+    # (bench/config/ConfigBench.cpp times them at the whole budget).
+    def regexps(count, pattern):
+        return ini(*[line for n in range(1, count + 1) for line in location(n, b"Regexp = " + pattern(n))])
+    yield "ini", "work-budget-classes", regexps(6, lambda n: b"".join(b"[%c]" % (97 + (n + j) % 26) for j in range(1365)))
+    yield "ini", "work-budget-collating-elements", regexps(6, lambda n: b"[[.a.]]" * 585)
+    yield "ini", "work-budget-alternatives", regexps(8, lambda n: b"|".join([b"a"] * 2048))
+    yield "ini", "work-budget-nested-alternatives", regexps(150, lambda n: b"(?:" * 255 + b"a" + b"|b)" * 255)
+
     # Scenarios nested deep (each level once kept its full path), of many forms, of many shots.
     yield "scenario", "nested-10000-open", b"[" * 10000
     yield "scenario", "nested-30000-closed", b"[" * 30000 + b"]" * 30000

@@ -157,6 +157,42 @@ namespace
 		EXPECT_NE(result.out.find("holds a NUL byte on line 5"), std::string::npos) << result.Describe();
 	}
 
+	// A multiplier beyond a float would scale hits to infinity: the game warns, naming the line,
+	// and leaves that rule out; the others load. A large finite one is a rule like any other.
+	TEST(Load, AMultiplierBeyondAFloatIsAWarningAndItsRuleNeverApplies)
+	{
+		const struct
+		{
+			const char* multiplier;
+			std::size_t rules;
+			const char* logged;  // empty: nothing logged
+		} cases[] = {
+			{ "1e39", 1, "line 4: [Location1] Multiplier: The multiplier 1e39 is beyond the largest float (3.4028235e+38)" },
+			{ "-1e39", 1, "line 4: [Location1] Multiplier: The multiplier -1e39 is beyond" },
+			{ "1e38", 2, "" },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.multiplier);
+			support::Sandbox sandbox;
+			const auto result = support::RunForked(sandbox, [&] {
+				support::WriteFile(std::filesystem::path(Settings::kIniPath),
+					config_test::Current(std::string("[Location1]\nMultiplier = ") + c.multiplier +
+										 "\nRegexp = .*\n[Location2]\nRegexp = .*\n"));
+				Settings::Reset();
+				Settings::Load();
+				std::_Exit(Settings::LocationRules.size() == c.rules && Settings::LocationRules.back().name == "Location2" ? 0 : 5);
+			});
+			EXPECT_TRUE(support::ExitedCleanly(result)) << result.Describe();
+			if (*c.logged) {
+				EXPECT_NE(result.out.find(std::string("] ") + Settings::kIniPath.data() + " " + c.logged), std::string::npos)
+					<< result.Describe();
+				EXPECT_NE(result.out.find("[warning]"), std::string::npos) << result.Describe();
+			} else {
+				EXPECT_EQ(result.out.find("[warning]"), std::string::npos) << result.Describe();
+			}
+		}
+	}
+
 	TEST(Load, OneLineMessageIsAFullFatalReport)
 	{
 		const auto result = LoadInChild(config_test::Current("[Location1]\nEffect = 100\n"));

@@ -7,7 +7,9 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,7 +44,38 @@ namespace
 		std::function<std::string()> ini;
 		const char* error;  // a part of the first error's message; empty: no error
 		std::function<void()> outcome;  // what the rules hold afterwards
+		// The file's budgets, when smaller ones show their mechanism at less cost (the real ones
+		// are measured in the benchmarks: BM_LoadWorstPatterns).
+		std::optional<Settings::PatternBudgets> budgets{};
 	};
+
+	// `rules` sections of one Regexp each, from Location1.
+	std::string Rules(std::size_t rules, std::string_view pattern)
+	{
+		std::string body;
+		for (std::size_t i = 1; i <= rules; ++i)
+			body += "[Location" + std::to_string(i) + "]\nRegexp = " + std::string(pattern) + "\n";
+		return body;
+	}
+
+	// Whether the first `count` rules' patterns are automata up to some rule and backtracked
+	// from there on.
+	void ExpectAutomataThenBacktracked(std::size_t count)
+	{
+		ASSERT_GE(Settings::LocationRules.size(), count);
+		const std::vector<Settings::LocationRule> rules(Settings::LocationRules.begin(),
+			Settings::LocationRules.begin() + static_cast<std::ptrdiff_t>(count));
+		EXPECT_TRUE(rules.front().Regexp.fast()) << "the budget held the first automaton";
+		EXPECT_TRUE(rules.back().Regexp.bounded()) << "the budget ran out";
+		const auto first = std::find_if(rules.begin(), rules.end(), [](const auto& r) { return r.Regexp.bounded(); });
+		EXPECT_TRUE(std::all_of(first, rules.end(), [](const auto& r) { return r.Regexp.bounded(); }))
+			<< "once the budget ran out no automaton was built";
+	}
+
+	// Smaller budgets than the file's, of work or of states.
+	const Settings::PatternBudgets kSmallWork{ .work = 20'000'000, .automatonWork = 1'000'000 };
+	const Settings::PatternBudgets kTinyWork{ .work = 5'000'000, .automatonWork = 1'000'000 };
+	const Settings::PatternBudgets kFewStates{ .states = 100'000 };
 
 	const char* const kTooLong = "The pattern is longer than 4096 characters.";
 	const char* const kTooDeep = "nests groups or repetitions too deeply";
@@ -93,6 +126,46 @@ namespace
 					return Current(body);
 				},
 				kTooLarge, nullptr },
+			// Each automaton once spent its own budget, 85 ms, and the file's budget counted only
+			// states: 200 rules of this 23-byte pattern took 17 s to load. The file's work is shared.
+			{ "work budget", "200 rules of (?:.?){250}.*a.{12}xN",
+				[] { return Current(Rules(200, "(?:.?){250}.*a.{12}xN")); }, "",
+				[] {
+					ASSERT_EQ(Settings::LocationRules.size(), 200u);
+					for (const auto& rule : Settings::LocationRules)
+						EXPECT_TRUE(rule.Regexp.bounded()) << rule.name;
+				},
+				kSmallWork },
+			{ "work budget", "automata until the automata's part runs out, then the backtracker",
+				[] { return Current(Rules(60, ".*a.{8}")); }, "", [] { ExpectAutomataThenBacktracked(60); }, kSmallWork },
+			{ "work budget", "then patterns refused, naming the file's budget",
+				[] {
+					// The checker goes on past a refused pattern: its rule stays, with no pattern.
+					std::string rules = Rules(60, ".*a.{8}");
+					for (int i = 61; i <= 100; ++i)
+						rules += "[Location" + std::to_string(i) + "]\nRegexp = " + Times("[a]", 100) + "\n";
+					return Current(rules);
+				},
+				"The file's patterns used up its budget of 5000000 steps for building pattern matchers before this one",
+				[] {
+					ExpectAutomataThenBacktracked(60);
+					EXPECT_TRUE(Settings::LocationRules.back().Regexp.empty());
+				},
+				kTinyWork },
+			// a{19990} 200 times was accepted 50 times, then "too large" with nothing to say that
+			// the file's budget had run out.
+			{ "state budget", "a{19990} in 6 rules, with 100 000 states for the file",
+				[] { return Current(Rules(6, "a{19990}")); },
+				"The pattern is too large for what is left of the file's budget of 100000 states",
+				[] {
+					ASSERT_EQ(Settings::LocationRules.size(), 6u);
+					EXPECT_FALSE(Settings::LocationRules[4].Regexp.empty());
+					EXPECT_TRUE(Settings::LocationRules[5].Regexp.empty());
+				},
+				kFewStates },
+			{ "state budget", "a pattern too large by itself, late in the file",
+				[] { return Current(Rules(4, "a{19990}") + "[Location9]\nRegexp = a{25000}\n"); },
+				"its automaton would exceed the state budget", nullptr, kFewStates },
 			// The guard read \cX as two characters, the library as three: the numbers wrapped.
 			{ "number guard", "(a)\\c\\\\18446744073709551617",
 				[] { return Rule("RaceInclude", "(a)\\c\\\\18446744073709551617"); }, "back reference", nullptr },
@@ -110,6 +183,9 @@ namespace
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(std::string(c.mechanism) + ": " + c.input);
+			std::optional<Settings::PatternBudgetScope> scope;
+			if (c.budgets)
+				scope.emplace(*c.budgets);
 			const auto errors = ParseAll(c.ini());
 			if (*c.error == '\0') {
 				EXPECT_TRUE(errors.empty()) << errors.front().message;

@@ -313,23 +313,14 @@ namespace
 	struct SplitCase
 	{
 		std::string_view text;
-		const char* delimiter;  // the delimiter as the pattern it replaces
+		Settings::Delimiter delimiter;
 		std::vector<std::string> pieces;
 	};
 
-	std::vector<std::string> SplitAs(std::string_view text, std::string_view delimiter)
-	{
-		if (delimiter == "[\\s,]+")
-			return Settings::SplitAtRuns(text, " \t\n\v\f\r,");
-		if (delimiter == "[\\s%]+")
-			return Settings::SplitAtRuns(text, " \t\n\v\f\r%");
-		return Settings::SplitAt(text, delimiter == ":" ? ':' : '+');
-	}
-
 	// What the splitter used to be: std::regex_iterator over the delimiter pattern.
-	std::vector<std::string> SplitByEngine(std::string_view text, const char* delimiter)
+	std::vector<std::string> SplitByEngine(std::string_view text, const Settings::Delimiter& delimiter)
 	{
-		const std::regex re(delimiter, std::regex::ECMAScript);
+		const std::regex re(delimiter.pattern(), std::regex::ECMAScript);
 		std::vector<std::string> pieces;
 		const char* rest = text.data();
 		const char* const end = text.data() + text.size();
@@ -362,7 +353,7 @@ namespace
 			{ "X+-Y+", "\\+", { "X", "-Y" } },
 		};
 		for (const auto& c : cases)
-			EXPECT_EQ(SplitAs(c.text, c.delimiter), c.pieces) << '"' << c.text << "\" at " << c.delimiter;
+			EXPECT_EQ(Settings::Split(c.text, c.delimiter), c.pieces) << '"' << c.text << "\" at " << c.delimiter.pattern();
 	}
 
 	// The scans give what std::regex gave, on texts of every delimiter and blank.
@@ -374,8 +365,10 @@ namespace
 			std::string text(std::uniform_int_distribution<std::size_t>(0, 10)(random), ' ');
 			for (auto& c : text)
 				c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-			for (const char* delimiter : { "[\\s,]+", "[\\s%]+", ":", "\\+" })
-				ASSERT_EQ(SplitAs(text, delimiter), SplitByEngine(text, delimiter)) << '"' << text << "\" at " << delimiter;
+			static constexpr Settings::Delimiter kDelimiters[] = { "[\\s,]+", "[\\s%]+", ":", "\\+" };
+			for (const auto& delimiter : kDelimiters)
+				ASSERT_EQ(Settings::Split(text, delimiter), SplitByEngine(text, delimiter))
+					<< '"' << text << "\" at " << delimiter.pattern();
 		}
 	}
 }

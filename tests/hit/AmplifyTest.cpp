@@ -1,6 +1,7 @@
 // Enchantment amplification: which fresh effects grow, and whether magnitude or
 // duration does.
 
+#include <limits>
 #include <ostream>
 
 #include "Amplify.h"
@@ -75,7 +76,11 @@ namespace
 			AmplifyCase{ "cast by no actor", true, 5.0F, 0.0F, Caster::kObject, true, 2.0F, 5.0F, 10.0F },
 			AmplifyCase{ "no caster", true, 5.0F, 0.0F, Caster::kNone, true, 2.0F, 5.0F, 10.0F },
 			AmplifyCase{ "no shooter: any caster's", true, 5.0F, 0.0F, Caster::kOtherActor, false, 2.0F, 10.0F, 10.0F },
-			AmplifyCase{ "no shooter: no caster either", false, 5.0F, 0.0F, Caster::kNone, false, 3.0F, 5.0F, 30.0F }));
+			AmplifyCase{ "no shooter: no caster either", false, 5.0F, 0.0F, Caster::kNone, false, 3.0F, 5.0F, 30.0F },
+			AmplifyCase{ "a magnitude past a float is held", true, 5.0F, 0.0F, Caster::kShooter, true,
+				std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 10.0F },
+			AmplifyCase{ "a duration past a float is held", false, 5.0F, 0.0F, Caster::kShooter, true,
+				std::numeric_limits<float>::max(), 5.0F, std::numeric_limits<float>::max() }));
 
 	class AmplifyOrder : public hit::World
 	{

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "DebugTrace.h"
@@ -230,6 +231,19 @@ namespace
 					return std::vector{ rule };
 				},
 				1, 7.0F }));
+
+	// Finite multipliers whose product passes the largest float: the queued multiplier and the
+	// damage later rules see are held there, never infinite.
+	TEST_F(ImpactHandler, AProductPastTheLargestFloatIsHeldThere)
+	{
+		constexpr float kLargest = std::numeric_limits<float>::max();
+		SetRules({ Rule(".*", 1e30F, true), Rule(".*", 1e30F, true), Rule(".*", 0.5F) });
+		Fire(ShotAt(sim::Bone::kHead));
+		const auto pending = Hooks::PendingHitsSnapshot();
+		ASSERT_EQ(pending.size(), 1u);
+		EXPECT_EQ(pending.front().multiplier, kLargest * 0.5F);
+		EXPECT_EQ(Hooks::CapturedHitDamage, kLargest * 0.5F);
+	}
 
 	TEST_F(ImpactHandler, TheRulesSeeTheSearchedNodeWhenNoneIsReported)
 	{

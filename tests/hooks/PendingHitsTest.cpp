@@ -1,17 +1,22 @@
 // The pending-hit hand-over: which entry a hit consumes, what the game's call sees, the purge,
-// the mutex held across the call, and the bounded queue.
+// the mutex held across the call, and the ring that grows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "Doubles.h"
+#include "HeldProduct.h"
 #include "PendingHits.h"
 #include "support/Allocations.h"
 
@@ -198,10 +203,56 @@ namespace
 			float expected;
 		};
 		for (const auto& c : { Case{ 0.0F, 40.0F, 0.0F }, Case{ 3.0F, 40.0F, 120.0F }, Case{ 0.1F, 3.0F, 0.1F * 3.0F },
-				 Case{ 2.0F, -5.0F, -10.0F }, Case{ 1e30F, 1e30F, std::numeric_limits<float>::infinity() } }) {
+				 Case{ 2.0F, -5.0F, -10.0F },
+				 // Past the largest float: held there, never infinite.
+				 Case{ 1e30F, 1e30F, std::numeric_limits<float>::max() }, Case{ -1e30F, 1e30F, -std::numeric_limits<float>::max() },
+				 Case{ std::numeric_limits<float>::max(), 40.0F, std::numeric_limits<float>::max() } }) {
 			Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, c.multiplier));
 			Hit(&Archer, &Deer, kPoint, c.damage);
 			EXPECT_EQ(_damageAfter, c.expected) << c.multiplier << " x " << c.damage;
+		}
+	}
+
+	// Counts the lines it is given and keeps the first, on the stack: a sink that allocates nothing.
+	class CountingSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex>
+	{
+	public:
+		int lines{ 0 };
+		char first[256]{};
+
+	protected:
+		void sink_it_(const spdlog::details::log_msg& message) override
+		{
+			if (lines++ == 0)
+				std::snprintf(first, sizeof first, "%.*s", static_cast<int>(message.payload.size()), message.payload.data());
+		}
+		void flush_() override {}
+	};
+
+	// The hook holds an overflowing product and says so once, still without allocating.
+	TEST_F(PendingHits, AHeldProductWarnsOnceAndAllocatesNothing)
+	{
+		auto sink = std::make_shared<CountingSink>();
+		const auto previous = spdlog::default_logger();
+		spdlog::set_default_logger(std::make_shared<spdlog::logger>("counting", sink));
+		Tarsivel::ResetHeldProductWarning();
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 1e30F));
+		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 1e30F));
+		Hit(&Hunter, &Deer, kPoint);  // the kit resolves the host's counter on its first read
+
+		const auto before = support::AllocationCount();
+		Hit(&Archer, &Deer, kPoint, 1e30F);
+		const float first = _damageAfter;
+		Hit(&Archer, &Deer, kPoint, 1e30F);
+		const auto allocations = support::AllocationCount() - before;
+		spdlog::set_default_logger(previous);
+
+		EXPECT_EQ(first, std::numeric_limits<float>::max());
+		EXPECT_EQ(_damageAfter, std::numeric_limits<float>::max());
+		EXPECT_EQ(sink->lines, 1);
+		EXPECT_NE(std::string_view(sink->first).find("held at 3.4028235e+38"), std::string_view::npos) << sink->first;
+		if (support::CountingAllocations()) {
+			EXPECT_EQ(allocations, 0u);
 		}
 	}
 
@@ -261,19 +312,27 @@ namespace
 		EXPECT_EQ(Multipliers(), (std::vector<float>{ 7.0F }));
 	}
 
-	TEST_F(PendingHits, AFullQueueDropsItsOldestEntry)
+	// Entries end only by a hit or by their expiry: a full ring grows, and the oldest entry keeps
+	// its multiplier for its hit however many arrows struck after it.
+	TEST_F(PendingHits, AFullRingGrowsAndKeepsEveryEntry)
 	{
-		for (std::size_t i = 0; i <= Hooks::kPendingHitCapacity; ++i)
+		const std::size_t arrows = 2 * Hooks::kPendingHitStartCapacity + 1;
+		for (std::size_t i = 1; i <= arrows; ++i)
 			Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, static_cast<float>(i)));
 		const auto queue = Multipliers();
-		ASSERT_EQ(queue.size(), Hooks::kPendingHitCapacity);
-		EXPECT_EQ(queue.front(), 1.0F);
-		EXPECT_EQ(queue.back(), static_cast<float>(Hooks::kPendingHitCapacity));
+		ASSERT_EQ(queue.size(), arrows);
+		for (std::size_t i = 0; i < arrows; ++i)
+			ASSERT_EQ(queue[i], static_cast<float>(i + 1)) << i;
+		Hit(&Archer, &Deer, kPoint, 10.0F);
+		EXPECT_EQ(_damageAfter, 10.0F);  // the first arrow's x1
+		Hit(&Archer, &Deer, kPoint, 10.0F);
+		EXPECT_EQ(_damageAfter, 20.0F);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), arrows - 2);
 	}
 
-	// The queue is a ring: its order, drops, consumption and purge must stay those of a plain list
-	// in order of age, also once the ring has wrapped many times. A list is the model here.
-	TEST_F(PendingHits, TheRingKeepsTheOrderOfAPlainListThroughWrapsDropsConsumptionAndPurges)
+	// The queue is a ring: its order, growth, consumption and purge must stay those of a plain
+	// list in order of age, also once the ring has wrapped and grown. A list is the model here.
+	TEST_F(PendingHits, TheRingKeepsTheOrderOfAPlainListThroughWrapsGrowthConsumptionAndPurges)
 	{
 		struct Model
 		{
@@ -288,18 +347,15 @@ namespace
 		RE::Actor* const targets[] = { &Deer, &Wolf };
 		std::int64_t now = kNow;
 		float next = 1.0F;
-		int drops = 0;
-		for (int step = 0; step < 4000; ++step) {
+		std::size_t longest = 0;
+		for (int step = 0; step < 6000; ++step) {
 			const auto* point = &points[random() % 3];
 			auto* victim = targets[random() % 2];
-			// Mostly appends, so that the queue fills and drops; hits now and then, with the clock moving.
-			if (random() % 8 != 0) {
+			// Mostly appends, in bursts that outgrow the ring; hits now and then, with the clock moving.
+			const bool burst = (step / 1000) % 2 == 1;
+			if (random() % (burst ? 64 : 8) != 0) {
 				const auto expiry = now + static_cast<std::int64_t>(random() % 1200);
 				Hooks::AppendPendingHit(Entry(&Archer, victim, *point, next, &Blood, expiry));
-				if (model.size() == Hooks::kPendingHitCapacity) {
-					model.erase(model.begin());
-					++drops;
-				}
 				model.push_back({ next, victim, *point, expiry });
 				next += 1.0F;
 			} else {
@@ -313,21 +369,23 @@ namespace
 					model.erase(match);
 				std::erase_if(model, [&](const Model& m) { return m.expiry <= now; });
 			}
+			longest = std::max(longest, model.size());
 			std::vector<float> expected;
 			for (const auto& m : model)
 				expected.push_back(m.id);
 			ASSERT_EQ(Multipliers(), expected) << "step " << step;
 		}
-		EXPECT_GT(next, 3.0F * static_cast<float>(Hooks::kPendingHitCapacity)) << "the ring wrapped";
-		EXPECT_GT(drops, 0) << "the queue was full";
+		EXPECT_GT(next, 3.0F * static_cast<float>(Hooks::kPendingHitStartCapacity)) << "the ring wrapped";
+		EXPECT_GT(longest, 2 * Hooks::kPendingHitStartCapacity) << "the ring grew twice";
 	}
 
 	TEST_F(PendingHits, AHitAllocatesNothing)
 	{
 		if (!support::CountingAllocations())
 			GTEST_SKIP() << "the sanitizer owns operator new";
-		for (int i = 0; i < 8; ++i)
-			Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, 1.0F, &Blood, kNow + 1 + i));
+		// Past the ring's first slots, so that the hits run over a ring that grew.
+		for (std::size_t i = 0; i < Hooks::kPendingHitStartCapacity; ++i)
+			Hooks::AppendPendingHit(Entry(&Archer, &Wolf, kPoint, 1.0F, &Blood, kNow + 1 + static_cast<std::int64_t>(i % 8)));
 		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint, 2.0F));
 		Hit(&Hunter, &Deer, kPoint);  // the kit resolves the host's counter on its first read
 
@@ -335,10 +393,10 @@ namespace
 		Hit(&Archer, &Deer, kPoint);                    // consumes
 		Hit(&Archer, &Deer, kPoint);                    // matches nothing
 		test::SetCounter(kNow + 5);
-		Hit(&Archer, &Deer, { 0.0F, 0.0F, 0.0F });      // purges five
+		Hit(&Archer, &Deer, { 0.0F, 0.0F, 0.0F });      // purges five in eight
 		Hooks::AppendPendingHit(Entry(&Archer, &Deer, kPoint));
 		EXPECT_EQ(support::AllocationCount(), before);
-		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), 4u);
+		EXPECT_EQ(Hooks::PendingHitsSnapshot().size(), Hooks::kPendingHitStartCapacity * 3 / 8 + 1);
 	}
 
 	TEST_F(PendingHits, AnEntryWithoutAShooterIsNotQueued)

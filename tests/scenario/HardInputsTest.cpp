@@ -73,6 +73,15 @@ namespace
 			{ "the loader's --ini a folder",
 				[](const Files& f) { return std::vector<std::string>{ "--ini", f.Folder().string() }; },
 				3, false, "folder: it is a folder" },
+			// A Documents folder the plug-in cannot make its log in (as root, a file where its folder
+			// would go): the plug-in refuses to load, and the tool says why instead of "see its log".
+			{ "run with a log folder that cannot be written",
+				[](const Files& f) {
+					const auto documents = f.Folder();
+					support::WriteFile(documents / "My Games", "");
+					return std::vector<std::string>{ "run", kScenario, "--documents", documents.string() };
+				},
+				3, false, (fs::path("folder") / "My Games" / "Skyrim Special Edition" / "SKSE").string() + " is not writable" },
 			// Bytes that the INI reader stops at, or that JSON cannot carry.
 			{ "check an INI with a NUL byte",
 				[](const Files& f) {
@@ -86,6 +95,29 @@ namespace
 					return std::vector<std::string>{ "run", kScenario, "--json", "--ini", f.File("byte.ini", kByteMessageIni).string() };
 				},
 				0, true, "\"text\": \"\xEF\xBF\xBD\"" },
+			// Multipliers that took damage past a float: refused in check, held at the largest float in play.
+			{ "check a multiplier beyond a float",
+				[](const Files& f) {
+					return std::vector<std::string>{ "check",
+						f.File("inf.ini", "[Version]\nMajor = 2\n[Location1]\nRegexp = .*\nMultiplier = 1e39\n").string() };
+				},
+				1, true, "inf.ini:5: [Location1] Multiplier: The multiplier 1e39 is beyond the largest float (3.4028235e+38)" },
+			{ "run a multiplier whose product passes a float",
+				[](const Files& f) {
+					return std::vector<std::string>{ "run", kScenario, "--ini",
+						f.File("big.ini", "[Version]\nMajor = 2\n[Location1]\nRegexp = .*\nMultiplier = 1e38\n").string() };
+				},
+				0, true, "damage       10 -> 3.403e+38 (x3.403e+37); bandit's health 100 -> -3.403e+38" },
+			// Far points whose flight a float's squares overflowed: worked out in double.
+			{ "run a shot at a point 1e38 away",
+				[](const Files& f) {
+					return std::vector<std::string>{ "run",
+						f.File("far.json", "{ \"actors\": { \"bandit\": { \"position\": [0, 1000, 0] } },\n"
+										   "  \"shots\": [ { \"shooter\": \"player\", \"target\": \"bandit\", "
+										   "\"point\": [1e38, 1e38, 1e38] } ] }\n")
+							.string() };
+				},
+				0, true, "flight       5.774e+34 s over 1.732e+38 units at 3000 units/s" },
 			// Scenario shapes whose memory grew with depth times length.
 			{ "a scenario nested 100 000 deep",
 				[](const Files& f) {

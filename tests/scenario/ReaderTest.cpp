@@ -131,6 +131,23 @@ namespace
 			{ "a point past a float",
 				World(kBandit, "    { \"target\": \"bandit\", \"point\": [0, 0, -1e39] }\n"), 9,
 				"shots[0].point: the number -1e+39 is too large" },
+			// Each number fits, but the flight they make does not.
+			{ "a point farther than a float from the shooter",
+				World(kBandit, "    { \"shooter\": \"player\", \"target\": \"bandit\", \"point\": [3e38, 3e38, 3e38] }\n"), 9,
+				"shots[0]: the arrow's flight to where it strikes is beyond the game's floats" },
+			{ "a node farther than a float from the shooter",
+				World("    \"bandit\": { \"race\": \"NordRace\", \"position\": [-3e38, -3e38, 0] }\n",
+					"    { \"shooter\": \"player\", \"target\": \"bandit\", \"node\": \"NPC Head [Head]\", \"velocity\": [0, 0, 1] }\n",
+					"  \"player\": { \"position\": [3e38, 3e38, 0] },\n"),
+				10, "shots[0]: the arrow's flight to where it strikes is beyond the game's floats" },
+			{ "a speed so slow that the flight outlasts a float",
+				World(kBandit, "    { \"shooter\": \"player\", \"target\": \"bandit\", \"point\": [0, 1000, 0], "
+							   "\"velocity\": [1e-38, 0, 0] }\n"),
+				9, "shots[0]: the arrow's flight to where it strikes is beyond the game's floats" },
+			// The game's names end at a NUL byte, which would cut this one short.
+			{ "a node name holding a NUL",
+				World("    \"bandit\": { \"skeleton\": { \"name\": \"N\\u0000ode\" } }\n", kShot), 6,
+				"actors.bandit.skeleton.name: a node's name cannot hold a NUL character" },
 		};
 		ExpectMistakes(cases);
 	}
@@ -314,6 +331,9 @@ namespace
 			{ "a negative wait", World(kBandit, "    " + kArrow + ",\n    { \"wait\": -1 }\n"), 10,
 				"shots[1].wait: a wait lasts from 0 to 86400 seconds" },
 			{ "a wait beyond a day", World(kBandit, "    { \"wait\": 86401 },\n    " + kArrow + "\n"), 9,
+				"shots[0].wait: a wait lasts from 0 to 86400 seconds" },
+			{ "a wait a moment past a day, which a float would round to one",
+				World(kBandit, "    { \"wait\": 86400.0000001 },\n    " + kArrow + "\n"), 9,
 				"shots[0].wait: a wait lasts from 0 to 86400 seconds" },
 			{ "a wait in words", World(kBandit, "    { \"wait\": \"soon\" },\n    " + kArrow + "\n"), 9,
 				"shots[0].wait: expected a number, found the text \"soon\"" },

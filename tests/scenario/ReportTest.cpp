@@ -1,6 +1,6 @@
 // What the report says the game did, on small worlds written here: a trap's arrow, a dead
 // target and a cleared impact override explained, and the plug-in's pending-hit queue at
-// work (which hit took which entry, which entry expired or was dropped), in the text and in
+// work (which hit took which entry, which entry expired), in the text and in
 // --json alike.
 #include <gtest/gtest.h>
 
@@ -260,25 +260,21 @@ namespace
 						  "expire):\n   the pending hit of shot 5 (x3)");
 	}
 
-	// The queue holds 256 entries: the 257th impact pushes out the oldest, whose shot says so.
-	TEST(Report, AFullQueueDropsItsOldestEntry)
+	// 257 arrows strike before any of their hits: the queue grows, and every hit takes its own
+	// arrow's x3, the first one's too.
+	TEST(Report, ArrowsBeyondTheQueuesFirstSlotsKeepTheirMultipliers)
 	{
 		std::string arrows;
 		for (int i = 0; i < 257; ++i)
-			arrows += (i ? ",\n      " : "      ") + Arrow("arrow " + std::to_string(i + 1), "NPC Neck [Neck]", "\"hitPoint\": [0, 0, 0]");
+			arrows += (i ? ",\n      " : "      ") + Arrow("arrow " + std::to_string(i + 1), "NPC Neck [Neck]");
 		const Fixture world{ "    { \"volley\": [\n" + arrows + "\n    ] }" };
 		const auto report = world.Report();
-		const auto& last = ShotNamed(report, "arrow 257");
-		EXPECT_EQ(Shots(last["pending"]["dropped"]), std::vector<std::size_t>{ 1 });
-		EXPECT_EQ(last["pending"]["place"], 255);
-		EXPECT_EQ(ShotNamed(report, "arrow 1")["pending"]["droppedBy"], 257);
-		EXPECT_EQ(ShotNamed(report, "arrow 2")["pending"]["droppedBy"], nullptr);
-		ASSERT_EQ(report["leftPending"].size(), 256u);
-		EXPECT_EQ(report["leftPending"][0]["shot"], 2);
-
-		const auto text = world.Text();
-		ASSERT_EQ(text.size(), 258u);
-		ExpectIn(LineOf(text[257], "pending"), "the queue was full and dropped the pending hit of shot 1 (x3)");
-		ExpectIn(LineOf(text[1], "pending"), "the full queue dropped it at the impact of shot 257");
+		EXPECT_EQ(ShotNamed(report, "arrow 257")["pending"]["place"], 256);
+		for (const auto* name : { "arrow 1", "arrow 2", "arrow 257" }) {
+			const auto& shot = ShotNamed(report, name);
+			EXPECT_EQ(shot["damage"]["after"], 30.0) << name;
+			EXPECT_EQ(shot["pending"]["takenBy"], shot["number"]) << name;
+		}
+		EXPECT_TRUE(report["leftPending"].empty());
 	}
 }

@@ -2,6 +2,12 @@
 // loader finds and loads a plug-in (the plug-ins under tests/spine/fixtures).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#	include <elf.h>
+#endif
+
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -10,6 +16,7 @@
 
 #include "SKSE/WinAPI.h"
 #include "host/Options.h"
+#include "HostileLibraries.h"
 #include "host/Plugin.h"
 #include "sim/AddressData.h"
 #include "sim/Game.h"
@@ -255,13 +262,62 @@ namespace
 			const auto read = write("cut.so", good.substr(0, size));
 			EXPECT_TRUE(!read.readable || !read.data || size == good.size() - 1) << size;
 		}
-		// Section headers moved past the end.
-		auto moved = good;
+	}
+
+	// A hostile ELF file: a header whose section headers start at byte 64, each of `sections`
+	// of `type`, all spanning the file, linked to section 0 (a string table), the rest `fill`.
+	std::string HostileElf(std::size_t sections, std::uint32_t type, std::size_t size, char fill)
+	{
+		std::string bytes(size, fill);
+		Elf64_Ehdr header{};
+		std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+		header.e_ident[EI_CLASS] = ELFCLASS64;
+		header.e_ident[EI_DATA] = ELFDATA2LSB;
+		header.e_type = ET_DYN;
+		header.e_shoff = sizeof(Elf64_Ehdr);
+		header.e_ehsize = sizeof(Elf64_Ehdr);
+		header.e_shentsize = sizeof(Elf64_Shdr);
+		header.e_shnum = static_cast<Elf64_Half>(sections);
+		std::memcpy(bytes.data(), &header, sizeof header);
+		for (std::size_t i = 0; i < sections; ++i) {
+			Elf64_Shdr section{};
+			section.sh_type = i == 0 ? SHT_STRTAB : type;
+			section.sh_size = size;
+			section.sh_entsize = sizeof(Elf64_Sym);
+			std::memcpy(bytes.data() + sizeof header + i * sizeof section, &section, sizeof section);
+		}
+		return bytes;
+	}
+
+	// Files whose tables claim more than they hold end at once with what is wrong, and read no
+	// more than a few times their own length: each once took seconds to minutes, growing with
+	// the square of the sections or of the symbols.
+	TEST(Loader, TheRecordReadersCostIsBoundedByTheFile)
+	{
+		auto moved = support::ReadFile(Fixture("good"));
 		const std::uint64_t far = 0xFFFFFFFFFFFF0000;
-		std::memcpy(moved.data() + 0x28, &far, sizeof far);  // e_shoff
-		const auto read = write("moved.so", moved);
-		EXPECT_TRUE(read.readable);
-		EXPECT_FALSE(read.data);
+		std::memcpy(moved.data() + offsetof(Elf64_Ehdr, e_shoff), &far, sizeof far);
+		auto cut = HostileElf(2, SHT_DYNSYM, 4096, '\0');
+		cut.resize(2048);  // the tables span twice what is left
+		// 87 K symbols in the first half, all named at the start of a string table that fills the
+		// second half and holds no NUL.
+		auto endless = HostileElf(2, SHT_DYNSYM, 4 << 20, '\0');
+		Elf64_Shdr strings{};
+		strings.sh_type = SHT_STRTAB;
+		strings.sh_offset = endless.size() / 2;
+		strings.sh_size = endless.size() / 2;
+		std::memcpy(endless.data() + sizeof(Elf64_Ehdr), &strings, sizeof strings);
+		std::fill(endless.begin() + static_cast<std::ptrdiff_t>(strings.sh_offset), endless.end(), 'S');
+		const std::size_t big = 4 << 20;
+		const hostile::Library cases[] = {
+			{ "section headers moved past the end", moved, false, "section headers lie beyond the end of the file", 3 * moved.size() },
+			{ "65535 symbol tables, each spanning 4 MB", HostileElf(65535, SHT_DYNSYM, big, '\0'), false,
+				"it has more than one dynamic symbol table", 3 * big },
+			{ "87 K symbols whose names never end", endless, true, "", 3 * big },
+			{ "symbol tables past the end", cut, false, "its dynamic symbols lie beyond the end of the file", 3 * cut.size() },
+			{ "65535 sections of which none holds symbols", HostileElf(65535, SHT_PROGBITS, big, 'S'), true, "", 3 * big },
+		};
+		hostile::ExpectEachEndsWithinItsBytes(cases, "hostile.so");
 	}
 #endif
 }

@@ -2,9 +2,10 @@
 #include "host/MessageBox.h"
 
 #include <cstdio>
+#include <fstream>
 
-#include "SKSE/detail/OS.h"
 #include "host/GameExit.h"
+#include "host/System.h"
 
 namespace host
 {
@@ -15,12 +16,11 @@ namespace host
 		NoteMessageBox(text);
 		std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
 		std::fflush(stderr);
-		// Read through the kit: on Windows the C library's copy misses variables set after start.
-		if (const auto path = SKSE::detail::os::Environment("TARSIVEL_MESSAGEBOX_LOG"); !path.empty()) {
-			if (std::FILE* file = std::fopen(path.c_str(), "a")) {
-				std::fprintf(file, "%s: %s\n", caption, text);
-				std::fclose(file);
-			}
+		if (const auto path = EnvironmentPath("TARSIVEL_MESSAGEBOX_LOG"); !path.empty()) {
+			std::ofstream log{ path, std::ios::app };
+			log << caption << ": " << text << '\n';
+			if (!log.flush())
+				std::fprintf(stderr, "[message box] cannot append to %s\n", path.string().c_str());
 		}
 		return 1;  // IDOK
 	}

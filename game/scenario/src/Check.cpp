@@ -36,6 +36,9 @@ namespace scenario
 				"a NUL byte: the game reads the file only up to here and ignores the rest", {}, {}, nul });
 		check.errors.insert(check.errors.end(), std::make_move_iterator(sink.errors.begin()),
 			std::make_move_iterator(sink.errors.end()));
+		// What the game only warns of is a mistake all the same, listed after what stops it.
+		check.errors.insert(check.errors.end(), std::make_move_iterator(sink.warnings.begin()),
+			std::make_move_iterator(sink.warnings.end()));
 		const auto lines = Settings::IndexIniLines(text);
 		for (const auto& rule : Settings::LocationRules) {
 			check.rules.push_back(rule.name);
@@ -125,11 +128,21 @@ namespace scenario
 			out << fmt::format("{}: {}{}{}; {}\n", path.string(), counts, strictly, reading, RuleOrder(check));
 			return;
 		}
-		const auto fatal = std::count_if(check.errors.begin(), check.errors.end(),
-			[](const Settings::ConfigError& error) { return error.kind != Settings::ErrorKind::NulByte; });
+		// The errors the game only warns of: it starts without what they name.
+		const auto has = [&](Settings::ErrorKind kind) {
+			return std::any_of(check.errors.begin(), check.errors.end(),
+				[&](const Settings::ConfigError& error) { return error.kind == kind; });
+		};
+		const auto fatal = std::count_if(check.errors.begin(), check.errors.end(), [](const Settings::ConfigError& error) {
+			return error.kind != Settings::ErrorKind::NulByte && error.kind != Settings::ErrorKind::NonFiniteMultiplier;
+		});
+		std::string without;
+		if (has(Settings::ErrorKind::NulByte))
+			without = "what follows the NUL byte";
+		if (has(Settings::ErrorKind::NonFiniteMultiplier))
+			without += std::string(without.empty() ? "" : " and ") + "the locations whose multiplier is beyond a float";
 		out << fmt::format("{}: {}{}; {}.\n", path.string(), counts, strictly,
-			fatal > 0 ? "the game would stop at start-up at the first error"
-			          : "the game would start, but without what follows the NUL byte");
+			fatal > 0 ? std::string("the game would stop at start-up at the first error") : "the game would start, but without " + without);
 	}
 
 	void WriteCheckJson(std::ostream& out, const std::filesystem::path& path, const IniCheck& check, bool strict)

@@ -71,7 +71,7 @@ namespace scenario::detail
 		std::string EffectFormatHint(std::string_view value)
 		{
 			constexpr std::string_view form = "an effect is its chance and then its editor ID, such as Effect = 50% EditorID";
-			const auto pieces = Settings::SplitAtRuns(value, " \t\n\v\f\r%");
+			const auto pieces = Settings::Split(value, "[\\s%]+");
 			if (value.empty())
 				return fmt::format("{}; this one is empty", form);
 			if (!pieces.empty() && pieces[0].empty())

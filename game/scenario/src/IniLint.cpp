@@ -198,7 +198,7 @@ namespace scenario::detail
 								   "text female (write M or F)",
 					Assigned(entry));
 			case ValueKind::kEffect: {
-				const auto pieces = Settings::SplitAtRuns(value, " \t\n\v\f\r%");
+				const auto pieces = Settings::Split(value, "[\\s%]+");
 				if (pieces.size() != 2)
 					return {};  // the game's error
 				if (!HasLeadingNumber(pieces[0]) && HasLeadingNumber(pieces[1]))

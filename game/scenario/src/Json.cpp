@@ -42,8 +42,7 @@ namespace scenario
 			Json pending;
 			if (r.pending == Pending::kQueued)
 				pending = { { "queued", true }, { "multiplier", Real(r.pendingMultiplier) }, { "place", r.pendingPlace },
-					{ "dropped", EntriesJson(r.dropped) }, { "takenBy", ShotOrNull(r.takenBy) },
-					{ "expiredAt", ShotOrNull(r.expiredAt) }, { "droppedBy", ShotOrNull(r.droppedBy) } };
+					{ "takenBy", ShotOrNull(r.takenBy) }, { "expiredAt", ShotOrNull(r.expiredAt) } };
 			else if (r.pending == Pending::kNoShooter)
 				pending = { { "queued", false }, { "multiplier", Real(r.pendingMultiplier) }, { "reason", "no shooter actor" } };
 			shot["pending"] = pending;

@@ -45,16 +45,6 @@ namespace scenario
 				Walk(child, node.name, depth + 1, out);
 		}
 
-		const Actor* FindActor(const Scenario& scenario, const std::string& id)
-		{
-			if (id == kPlayer)
-				return &scenario.player;
-			for (const auto& actor : scenario.actors)
-				if (actor.id == id)
-					return &actor;
-			return nullptr;
-		}
-
 		template <class Forms>
 		bool Declares(const Forms& forms, const std::string& editorID)
 		{

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "Flight.h"
 #include "TraceWords.h"
 #include "host/DebugOutput.h"
 #include "sim/Feedback.h"
@@ -32,12 +33,14 @@ namespace scenario
 
 	namespace
 	{
+		using detail::FlightOf;
+		using detail::InDouble;
+		using detail::Point3;
 		namespace words = Tarsivel::TraceWords;
 		constexpr std::string_view kWidgetCall = "_root.widget.PopupText";
 
 		RE::NiPoint3 Point(const Vec3& v) { return { v[0], v[1], v[2] }; }
 		Vec3 FromPoint(const RE::NiPoint3& p) { return { p.x, p.y, p.z }; }
-		float Length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 		struct EffectState
 		{
@@ -84,25 +87,18 @@ namespace scenario
 			}
 		}
 
-		// What a shot leaves to defaults: the velocity towards the point, the distance from the
-		// shooter, and the time those take.
-		void Flight(const Shot& shot, const RE::Actor* shooter, const Vec3& point, ShotReport& r)
+		// What a shot leaves to defaults (Flight.h), as the game's floats; the reader refused the
+		// shots whose figures a float cannot hold.
+		void Fly(const Shot& shot, const RE::Actor* shooter, const Vec3& point, ShotReport& r)
 		{
-			Vec3 from{};
+			std::optional<Point3> from;
 			if (shooter)
-				from = FromPoint(shooter->GetPosition());
-			const Vec3 towards{ point[0] - from[0], point[1] - from[1], point[2] - from[2] };
-			const float apart = Length(towards);
-			if (shot.velocity)
-				r.velocity = *shot.velocity;
-			else if (shooter && apart > 0.0F)
-				r.velocity = { towards[0] / apart * kDefaultSpeed, towards[1] / apart * kDefaultSpeed,
-					towards[2] / apart * kDefaultSpeed };
-			else
-				r.velocity = { 0.0F, kDefaultSpeed, 0.0F };
-			r.distance = shot.distance ? *shot.distance : shooter ? apart : kDefaultTrapDistance;
-			const float speed = Length(r.velocity);
-			r.time = shot.time ? *shot.time : speed > 0.0F ? r.distance / speed : 0.0F;
+				from = InDouble(FromPoint(shooter->GetPosition()));
+			const auto flight = FlightOf(shot, from, InDouble(point));
+			for (std::size_t i = 0; i < 3; ++i)
+				r.velocity[i] = static_cast<float>(flight.velocity[i]);
+			r.distance = static_cast<float>(flight.distance);
+			r.time = static_cast<float>(flight.time);
 		}
 
 		// Appends what the game recorded since `mark` to the arrow's report.
@@ -160,7 +156,7 @@ namespace scenario
 		class QueueMirror
 		{
 		public:
-			// "<place> queued|consumed|expired|dropped [x<multiplier>]", after "pending".
+			// "<place> queued|consumed|expired [x<multiplier>]", after "pending".
 			void Read(std::string_view text, std::size_t shot, ShotReport& r)
 			{
 				std::size_t place = 0;
@@ -183,8 +179,6 @@ namespace scenario
 						r.took.multiplier = multiplier;
 				} else if (what == words::kExpired) {
 					r.expired.push_back(Take(place));
-				} else if (what == words::kDropped) {
-					r.dropped.push_back(Take(place));
 				}
 			}
 
@@ -319,7 +313,7 @@ namespace scenario
 				auto* reported = shot.reported && node ? node->AsNode() : nullptr;
 				if (reported)
 					r.reportedNode = shot.node;
-				Flight(shot, shooter, r.point, r);
+				Fly(shot, shooter, r.point, r);
 
 				auto arrow = sim::Shot::At(shooter, target, Point(r.point), reported);
 				arrow.weapon = shot.weapon.empty() ? nullptr : _world.weapons.at(shot.weapon);
@@ -412,9 +406,6 @@ namespace scenario
 				for (const auto& entry : r.expired)
 					if (auto* owner = Owner(entry))
 						owner->expiredAt = r.number;
-				for (const auto& entry : r.dropped)
-					if (auto* owner = Owner(entry))
-						owner->droppedBy = r.number;
 			}
 
 			const Scenario& _scenario;

@@ -19,9 +19,12 @@ namespace scenario::detail
 			if (!reader.Object(value, path, { "name", "offset", "hitbox", "children" }))
 				return false;
 			if (reader.Require(value, path, "name") && reader.Get(value, path, "name", node.name)) {
-				// The report and the runner take an empty node name for "no node".
+				// The report and the runner take an empty node name for "no node", and the game's
+				// names end at a NUL: one inside would cut the name short.
 				if (node.name.empty())
 					reader.Error(Member(path, "name"), "a node needs a name");
+				else if (node.name.find('\0') != std::string::npos)
+					reader.Error(Member(path, "name"), "a node's name cannot hold a NUL character (\\u0000)");
 				else if (!names.insert(node.name).second)
 					reader.Error(Member(path, "name"), "a second node named \"" + node.name + "\" in this skeleton");
 			}

@@ -1,7 +1,9 @@
 // Reading the shots: who shoots whom with what, where the arrow strikes, how it flew and
 // where its hit lands; arrows shot together in a volley; and the waits between them, which
 // the reader turns into the steps the game takes in turn.
+#include "Flight.h"
 #include "ReadParts.h"
+#include "scenario/Skeleton.h"
 
 namespace scenario::detail
 {
@@ -120,15 +122,16 @@ namespace scenario::detail
 		{
 			// A wait beside other keys is still checked: every mistake is listed at once.
 			CheckAlone(reader, value, path, "wait", "a wait");
-			float seconds = 0.0F;
+			// Checked as written: as a float, 86400.0000001 would be the longest wait itself.
+			double seconds = 0.0;
 			if (!reader.Get(value, path, "wait", seconds))
 				return std::nullopt;
-			if (seconds < 0.0F || seconds > kLongestWait) {
+			if (seconds < 0.0 || seconds > static_cast<double>(kLongestWait)) {
 				reader.Error(Member(path, "wait"), "a wait lasts from 0 to " + std::to_string(static_cast<int>(kLongestWait)) +
 					" seconds");
 				return std::nullopt;
 			}
-			return seconds;
+			return static_cast<float>(seconds);
 		}
 
 		class ShotList
@@ -144,6 +147,7 @@ namespace scenario::detail
 			{
 				Shot shot;
 				ReadShot(_reader, value, path, shot, _names);
+				CheckFlight(shot, path);
 				const auto index = _scenario.shots.size();
 				if (shot.name.empty())
 					shot.name = "shot " + std::to_string(index + 1);
@@ -213,6 +217,53 @@ namespace scenario::detail
 
 		private:
 			void Add(const Step& step) { _scenario.steps.push_back(step); }
+
+			// Where the arrow strikes: its point, else the node's place, else the target's feet.
+			[[nodiscard]] static Point3 StruckPoint(const Shot& shot, const Actor& target)
+			{
+				if (shot.point)
+					return InDouble(*shot.point);
+				auto at = InDouble(target.position);
+				const auto add = [&](const Vec3& offset) {
+					for (std::size_t i = 0; i < 3; ++i)
+						at[i] += static_cast<double>(offset[i]);
+				};
+				if (target.skeleton == Skeleton::kCustom) {
+					if (const auto* node = FindNode(target.root, shot.node))
+						add(node->offset);
+				} else if (target.skeleton == Skeleton::kHumanoid && !shot.node.empty()) {
+					for (const auto& node : HumanoidSkeleton())
+						if (node.name == shot.node)
+							add(node.offset);
+				}
+				return at;
+			}
+
+			[[nodiscard]] static const Node* FindNode(const Node& node, const std::string& name)
+			{
+				if (node.name == name)
+					return &node;
+				for (const auto& child : node.children)
+					if (const auto* found = FindNode(child, name))
+						return found;
+				return nullptr;
+			}
+
+			// The figures the game keeps as floats must fit one: far points, tiny speeds.
+			void CheckFlight(const Shot& shot, const std::string& path)
+			{
+				const auto* target = FindActor(_scenario, shot.target);
+				const auto* shooter = shot.shooter.empty() ? nullptr : FindActor(_scenario, shot.shooter);
+				if (!target || (!shot.shooter.empty() && !shooter))
+					return;  // already reported
+				std::optional<Point3> from;
+				if (shooter)
+					from = InDouble(shooter->position);
+				const auto point = StruckPoint(shot, *target);
+				if (!FitsAFloat(point, FlightOf(shot, from, point)))
+					_reader.Error(path, "the arrow's flight to where it strikes is beyond the game's floats (more than "
+										"3.4e38 units, units per second or seconds); bring the points closer");
+			}
 
 			void Wait(const Json& value, const std::string& path)
 			{

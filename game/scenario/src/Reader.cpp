@@ -126,6 +126,19 @@ namespace scenario::detail
 
 	bool Reader::Get(const Json& object, const std::string& path, std::string_view key, float& out)
 	{
+		double number = 0.0;
+		if (!Get(object, path, key, number))
+			return false;
+		if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
+			Error(Member(path, key), "the number is too large");
+			return false;
+		}
+		out = static_cast<float>(number);
+		return true;
+	}
+
+	bool Reader::Get(const Json& object, const std::string& path, std::string_view key, double& out)
+	{
 		if (!Has(object, key))
 			return false;
 		const auto& value = object.at(key);
@@ -133,12 +146,12 @@ namespace scenario::detail
 			WrongType(value, Member(path, key), "a number");
 			return false;
 		}
-		const auto number = FloatOf(value);
-		if (!number) {
+		const auto number = value.get<double>();
+		if (!std::isfinite(number)) {
 			Error(Member(path, key), "the number is too large");
 			return false;
 		}
-		out = *number;
+		out = number;
 		return true;
 	}
 

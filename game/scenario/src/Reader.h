@@ -39,6 +39,8 @@ namespace scenario::detail
 		// value of another type, and leaves `out` alone when the key is absent. True: set.
 		bool Get(const Json& object, const std::string& path, std::string_view key, std::string& out);
 		bool Get(const Json& object, const std::string& path, std::string_view key, float& out);
+		// Any finite number, for a value that is checked before it becomes the game's float.
+		bool Get(const Json& object, const std::string& path, std::string_view key, double& out);
 		bool Get(const Json& object, const std::string& path, std::string_view key, bool& out);
 		bool Get(const Json& object, const std::string& path, std::string_view key, std::uint32_t& out);
 		bool Get(const Json& object, const std::string& path, std::string_view key, std::int32_t& out);

@@ -9,6 +9,7 @@
 
 #include "Settings.h"
 #include "host/ExitCodes.h"
+#include "SKSE/Log.h"
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/System.h"
@@ -104,7 +105,7 @@ namespace scenario::detail
 		const auto iniName = Shown(ini);
 		const auto check = CheckIni(*text);
 		if (!check.errors.empty()) {
-			err << "The INI has errors; the game would stop at start-up, so nothing was run:\n";
+			err << "The INI has errors, so nothing was run (the last line says what the game would do):\n";
 			WriteCheck(err, iniName, check);
 			return host::kExitIniErrors;
 		}
@@ -138,7 +139,16 @@ namespace scenario::detail
 		};
 		hooks.ready = [&](bool loaded) -> int {
 			if (!loaded) {
-				err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why)\n";
+				// The plug-in's first step is its log, in the Documents folder the game was given:
+				// without the file, that is what failed.
+				const auto logFolder = SKSE::log::log_directory(*options.documents, options.gameDir);
+				std::error_code error;
+				if (!fs::exists(logFolder / "Tarsivel.log", error))
+					err << "tarsivel-sim: the plug-in refused to run: its log folder " << logFolder.string()
+						<< " is not writable, so it could not create Tarsivel.log there\n";
+				else
+					err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why: "
+						<< (logFolder / "Tarsivel.log").string() << ")\n";
 				return host::kExitSetup;
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it

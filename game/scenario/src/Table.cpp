@@ -138,8 +138,6 @@ namespace scenario
 			if (r.expiredAt != 0)
 				return r.expiredAt == r.number ? std::string{}
 				                               : fmt::format("; no hit took it, and it expired at the hit of shot {}", r.expiredAt);
-			if (r.droppedBy != 0)
-				return fmt::format("; no hit took it, and the full queue dropped it at the impact of shot {}", r.droppedBy);
 			return "; no hit took it: still queued at the end";
 		}
 
@@ -149,8 +147,6 @@ namespace scenario
 			if (r.pending == Pending::kQueued) {
 				auto text = fmt::format("x{} queued for the game's hit (place {} in the queue, oldest first)",
 					Number(r.pendingMultiplier), r.pendingPlace + 1);
-				for (const auto& entry : r.dropped)
-					text += "; the queue was full and dropped " + EntryText(entry, r.number);
 				text += EndText(r);
 				Line(out, "pending", text);
 			} else if (r.pending == Pending::kNoShooter) {

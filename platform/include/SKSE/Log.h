@@ -14,6 +14,10 @@ namespace SKSE::log
 	// when steam_api64.dll is absent beside the game's executable; none (and an error line)
 	// without Documents.
 	[[nodiscard]] std::optional<std::filesystem::path> log_directory();
+	// The same for the Documents folder `documents` and the game in `gameFolder` (the folder of
+	// its executable), as a host that set them up finds where the plug-in's log goes.
+	[[nodiscard]] std::filesystem::path log_directory(const std::filesystem::path& documents,
+		const std::optional<std::filesystem::path>& gameFolder);
 
 	namespace detail
 	{

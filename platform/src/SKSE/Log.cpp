@@ -14,11 +14,16 @@ namespace SKSE::log
 			error("failed to get known folder path");
 			return std::nullopt;
 		}
+		return log_directory(*documents, SKSE::detail::os::GameExecutableFolder());
+	}
+
+	std::filesystem::path log_directory(const std::filesystem::path& documents,
+		const std::optional<std::filesystem::path>& gameFolder)
+	{
 		// Without the Steam library beside the game's executable, the game is GOG's, which keeps
 		// its own folder.
-		const auto game = SKSE::detail::os::GameExecutableFolder();
 		std::error_code missing;
-		const bool steam = game && std::filesystem::exists(*game / "steam_api64.dll", missing);
-		return *documents / "My Games" / (steam ? "Skyrim Special Edition" : "Skyrim Special Edition GOG") / "SKSE";
+		const bool steam = gameFolder && std::filesystem::exists(*gameFolder / "steam_api64.dll", missing);
+		return documents / "My Games" / (steam ? "Skyrim Special Edition" : "Skyrim Special Edition GOG") / "SKSE";
 	}
 }

@@ -50,11 +50,13 @@ namespace host
 		bool readable{ false };  // false: the file is no library at all (see error)
 		std::optional<SKSE::PluginVersionData> data;  // none: the library exports no record
 		std::string error;
+		std::uint64_t bytesRead{ 0 };  // of the file, by the reader: never much more than its length
 	};
 
 	// The exported SKSEPlugin_Version record, read from the ELF file's dynamic symbols and the
 	// section that holds it (on Windows the DLL's export table); nothing of the library is loaded
-	// or run.
+	// or run. A file whose tables contradict its size is no library (readable false, with the
+	// reason).
 	[[nodiscard]] VersionDataRead ReadVersionData(const std::filesystem::path& path);
 
 	// The record of a DLL file open in `file`, on any system: what the Windows loader reads, and

@@ -1,6 +1,6 @@
 #pragma once
-// What the loader asks of the system it runs on: its own path, fresh folders, the user's
-// Documents, and the C library's generator that the plug-in's rolls draw from. One
+// What the loader asks of the system it runs on: its environment, its own path, fresh
+// folders, the user's Documents, and the C library's generator that the plug-in's rolls draw from. One
 // implementation per system in src/os/<system>.
 
 #include <cstdint>
@@ -13,6 +13,10 @@ namespace host
 	// stdout and stderr take bytes as they are: on Windows no line end becomes CR LF, so a
 	// report is byte for byte the Linux one. Call before anything is written.
 	void WriteStreamsAsIs();
+
+	// A path the environment names; empty when unset. On Windows it is read from the process's
+	// own block: the C library's copy misses variables set after start.
+	[[nodiscard]] std::filesystem::path EnvironmentPath(const char* name);
 
 	// A standard stream the program was started without (`>&-`) is held by a descriptor open
 	// for reading only: no file the program opens takes its place, and writes to it still fail.

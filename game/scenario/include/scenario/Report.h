@@ -126,11 +126,9 @@ namespace scenario
 		Pending pending{ Pending::kNone };
 		float pendingMultiplier{ 1.0F };     // queued, or left to the captured damage alone
 		std::size_t pendingPlace{ 0 };       // where in the queue the entry went, from 0
-		std::vector<PendingEntry> dropped;   // pushed out of a full queue by this entry
 		// The end of this shot's own entry, by the number of the shot whose step ended it; 0: not so.
 		std::size_t takenBy{ 0 };    // its hit consumed the entry
 		std::size_t expiredAt{ 0 };  // its hit purged the entry
-		std::size_t droppedBy{ 0 };  // its impact pushed the entry out of the full queue
 		bool hitTook{ false };               // the hit consumed an entry
 		PendingEntry took;
 		std::vector<PendingEntry> expired;   // purged by this hit's processing

@@ -241,4 +241,15 @@ namespace scenario
 
 	// The steps of `shots` played alone, kSecondsBetweenShots apart.
 	[[nodiscard]] std::vector<Step> StepsOneByOne(std::size_t shots);
+
+	// The actor named `id` (kPlayer: the player); null when none is.
+	[[nodiscard]] inline const Actor* FindActor(const Scenario& scenario, const std::string& id)
+	{
+		if (id == kPlayer)
+			return &scenario.player;
+		for (const auto& actor : scenario.actors)
+			if (actor.id == id)
+				return &actor;
+		return nullptr;
+	}
 }

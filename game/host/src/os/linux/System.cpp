@@ -19,6 +19,12 @@ namespace host
 		// Linux writes bytes as they are.
 	}
 
+	fs::path EnvironmentPath(const char* name)
+	{
+		const char* value = std::getenv(name);
+		return value ? fs::path{ value } : fs::path{};
+	}
+
 	void HoldStandardStreams()
 	{
 		for (int fd = 0; fd <= 2; ++fd)

@@ -37,6 +37,13 @@ namespace host
 		return value;
 	}
 
+	fs::path EnvironmentPath(const char* name)
+	{
+		// Variable names are ASCII.
+		const std::string_view narrow{ name };
+		return win32::EnvironmentPath(std::wstring(narrow.begin(), narrow.end()).c_str());
+	}
+
 	void WriteStreamsAsIs()
 	{
 		(void)::_setmode(::_fileno(stdout), _O_BINARY);

@@ -17,6 +17,8 @@ namespace host
 		FilePieces file{ path };
 		if (!file.good())
 			return { false, std::nullopt, fmt::format("cannot load {}: not a 64-bit library", path.string()) };
-		return ReadPeVersionData(file, path);
+		auto read = ReadPeVersionData(file, path);
+		read.bytesRead = file.bytesRead();
+		return read;
 	}
 }
