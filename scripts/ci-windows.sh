@@ -6,13 +6,12 @@
 # suite runs may change the user's Documents folder: the two registry keys that name it are
 # compared before and after.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/windows"
 jobs="${TARSIVEL_JOBS:-$(nproc)}"
 
-cmake --preset windows -S "$root" >/dev/null
+configure windows
 ninja -C "$build" -j"$jobs"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
@@ -35,7 +34,7 @@ shell_folders() {
 }
 before="$(shell_folders)"
 status=0
-ctest --test-dir "$build" -j"$jobs" --output-on-failure || status=$?
+run_tests windows -j"$jobs" --output-on-failure || status=$?
 after="$(shell_folders)"
 if [[ "$before" != "$after" ]]; then
   echo "ci-windows: the suite changed the Documents folder's registry keys (< before, > after):"

@@ -2,7 +2,7 @@
 // starts the game. The kit knows the game by its executable's version resource, so each runtime
 // is a build of its own, runtimes/<version>/SkyrimSE.exe beside this program; the loader picks
 // the one --runtime names and runs it with the same command line, stdio and exit code.
-#include "Win32.h"
+#include "HostWin32.h"
 
 #include <shellapi.h>
 
