@@ -7,8 +7,9 @@
 // With TARSIVEL_FUZZ_LOAD_MS set, a slow load is a finding too: each input's load time is
 // written ("load: N ms") and an input whose load takes longer fails the run. The file's pattern
 // budgets bound the load's work; this finds what they do not charge. The instrumented build
-// runs about ten times slower than the game's, so the load, the parse and the check here each
-// get a tenth of the file's work budget: a load then takes about what the game's would.
+// runs some fifteen times slower than the game's, and each input is read three times (the
+// load, the parse and the check), so each gets a twentieth of the file's work budget: an input
+// that spends all of it stays well inside libFuzzer's 10 s per input on a busy machine.
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +31,8 @@ namespace
 	std::filesystem::path gGameDir;
 	double gLoadBudgetMs = 0.0;  // 0: load times are not watched
 
-	constexpr Settings::PatternBudgets kTenth{ .work = Settings::PatternBudgets{}.work / 10,
-		.automatonWork = Settings::PatternBudgets{}.automatonWork / 10 };
+	constexpr Settings::PatternBudgets kShare{ .work = Settings::PatternBudgets{}.work / 20,
+		.automatonWork = Settings::PatternBudgets{}.automatonWork / 20 };
 
 	void RemoveGameDir()
 	{
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	Settings::Reset();
 	const auto start = std::chrono::steady_clock::now();
 	const auto fatal = fuzz::Trap([] {
-		const Settings::PatternBudgetScope budget(kTenth);
+		const Settings::PatternBudgetScope budget(kShare);
 		Settings::Load();
 	});
 	const auto rules = Settings::LocationRules.size();
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	Settings::Reset();
 	Settings::ErrorSink sink;
 	{
-		const Settings::PatternBudgetScope budget(kTenth);
+		const Settings::PatternBudgetScope budget(kShare);
 		Settings::Parse(bytes, sink);
 	}
 
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	}
 	// The check reads the same bytes, with its warnings; each finding stands on a line of the text.
 	const auto check = [&] {
-		const Settings::PatternBudgetScope budget(kTenth);
+		const Settings::PatternBudgetScope budget(kShare);
 		return scenario::CheckIni(bytes);
 	}();
 	const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;

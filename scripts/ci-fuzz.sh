@@ -5,7 +5,7 @@
 # repository's INI texts and scenarios. Any crash, hang (10 s per input), leak, sanitizer
 # report or broken property fails the job; the input is kept under build/fuzz/artifacts/.
 # The INI target also fails on a load slower than TARSIVEL_FUZZ_LOAD_MS (default 5000, in the
-# instrumented build, with the tenth of the pattern budgets it gives a load), and says which of
+# instrumented build, with the twentieth of the pattern budgets it gives a load), and says which of
 # its loads was the slowest.
 # TARSIVEL_FUZZ_SECONDS sets the time per target (default 60); TARSIVEL_FUZZ_PARALLEL how many
 # targets run at once (default 2); TARSIVEL_FUZZ_TARGETS which targets are fuzzed (default all;
