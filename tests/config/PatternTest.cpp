@@ -7,9 +7,9 @@
 #include <random>
 #include <regex>
 
-#include "PatternAutomaton.h"
-#include "PatternBacktrack.h"
-#include "PatternNfa.h"
+#include "pattern/Automaton.h"
+#include "pattern/Backtracker.h"
+#include "pattern/Nfa.h"
 #include "Utils.h"
 #include "support/Allocations.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "HitWorld.h"
-#include "PatternAutomaton.h"
+#include "pattern/Automaton.h"
 #include "support/Child.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "PatternBacktrack.h"
+#include "pattern/Backtracker.h"
 #include "scenario/Skeleton.h"
 
 namespace scenario::detail

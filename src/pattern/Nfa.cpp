@@ -4,7 +4,7 @@
 // throw, the reader says only "syntax" and std::regex gives the message. Bytes
 // are classified with the same regex_traits and locale std::regex uses.
 
-#include "PatternNfa.h"
+#include "Nfa.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 // character. The empty moves are followed per transition, when the next byte,
 // or the end of the text, is known; that is what decides ^, $, \b and \B.
 
-#include "PatternAutomaton.h"
+#include "Automaton.h"
 
 #include <algorithm>
 #include <bit>

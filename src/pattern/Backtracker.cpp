@@ -5,7 +5,7 @@
 // libstdc++ runs a sub-executor: their text starts where they stand, and the
 // captures they leave stay set.
 
-#include "PatternBacktrack.h"
+#include "Backtracker.h"
 
 #include <algorithm>
 #include <array>
