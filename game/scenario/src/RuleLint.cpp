@@ -8,6 +8,7 @@
 
 #include "pattern/Backtracker.h"
 #include "scenario/Skeleton.h"
+#include "Settings.h"
 
 namespace scenario::detail
 {
@@ -34,8 +35,8 @@ namespace scenario::detail
 				for (std::size_t i = 0; i < patterns.size(); ++i)
 					add(section, key, patterns[i], i);
 			};
-			add("Settings", "LocationExclude", Settings::LocationExclude);
-			add("Settings", "PlayerNodeInclude", Settings::PlayerNodeInclude);
+			add("Settings", "LocationExclude", Settings::Options.LocationExclude);
+			add("Settings", "PlayerNodeInclude", Settings::Options.PlayerNodeInclude);
 			for (const auto& rule : Settings::LocationRules) {
 				add(rule.name, "Regexp", rule.Regexp);
 				add(rule.name, "EditorID", rule.target.EditorID);
