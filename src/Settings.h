@@ -57,7 +57,6 @@ namespace Settings
 
 	struct LocationRule
 	{
-		bool hasRegexp{ false };
 		bool Continue{ false };
 		float Multiplier{ 1.0F };
 		float Difficulty{ 1.0F };  // read with the rule's Multiplier as its default
@@ -73,7 +72,7 @@ namespace Settings
 		std::string MessageFloating;
 		std::string HitSound;
 		std::string ImpactData;
-		Pattern Regexp;
+		Pattern Regexp;  // empty when the rule has none: it never applies
 		std::vector<LocationEffect> effects;
 		ActorConditions target;
 		ActorConditions shooter;

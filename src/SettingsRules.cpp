@@ -61,7 +61,6 @@ namespace Settings::detail
 				}
 				if (!CompileInto("Regexp", _regexpText, _rule.Regexp))
 					return false;
-				_rule.hasRegexp = !_regexpText.empty();
 
 				_rule.target.Sex = ReadSex(Value("Sex"), _rule.target.Sex);
 				_rule.shooter.Sex = ReadSex(Value("ShooterSex"), _rule.shooter.Sex);

@@ -12,7 +12,7 @@ namespace
 	[[nodiscard]] const Settings::LocationRule* FindRule(std::string_view node)
 	{
 		for (const auto& r : Settings::LocationRules)
-			if (r.hasRegexp && r.Regexp.Matches(node))
+			if (r.Regexp.Matches(node))
 				return &r;
 		return nullptr;
 	}

@@ -209,7 +209,7 @@ namespace
 			LoopCase{ "a rule without Regexp never applies",
 				[] {
 					auto rule = Rule(".*", 7.0F);
-					rule.hasRegexp = false;
+					rule.Regexp = {};
 					return std::vector{ rule, Rule("NPC Foot.*", 3.0F) };
 				},
 				0, 1.0F },
