@@ -248,9 +248,13 @@ namespace
 			for (std::size_t i = 0; i < report["checks"].size(); ++i) {
 				const auto& check = report["checks"][i];
 				const auto& line = lines[i];
-				EXPECT_TRUE(line.starts_with(check["status"].get<std::string>() + " ")) << line;
-				EXPECT_TRUE(Contains(line, " " + check["name"].get<std::string>() + "  ")) << line;
-				EXPECT_TRUE(line.ends_with("  " + check["detail"].get<std::string>())) << line;
+				// Named strings: gcc 12 at -O3 warns falsely about "text" + a temporary string.
+				const auto status = check["status"].get<std::string>();
+				const auto name = check["name"].get<std::string>();
+				const auto detail = check["detail"].get<std::string>();
+				EXPECT_TRUE(line.starts_with(status + " ")) << line;
+				EXPECT_TRUE(Contains(line, " " + name + "  ")) << line;
+				EXPECT_TRUE(line.ends_with("  " + detail)) << line;
 			}
 			EXPECT_EQ(lines.back(), "verdict: " + report["reason"].get<std::string>());
 			for (const auto& site : report["sites"]) {

@@ -46,6 +46,22 @@ namespace
 		if (handle && handle != INVALID_HANDLE_VALUE)
 			::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 	}
+
+	// CreateProcessW, tried again a few times when it fails with ERROR_INTERNAL_ERROR: a system
+	// under load (Wine's server among them) can fail a start it makes a moment later. Any other
+	// error is final at once.
+	bool StartProcess(const fs::path& program, std::wstring& line, STARTUPINFOW& startup, PROCESS_INFORMATION& process)
+	{
+		constexpr int kAttempts = 4;
+		for (int attempt = 1;; ++attempt) {
+			if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+				return true;
+			const DWORD error = ::GetLastError();
+			if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts)
+				return false;
+			::Sleep(static_cast<DWORD>(50 * attempt));
+		}
+	}
 }
 
 int main()
@@ -103,7 +119,7 @@ int main()
 	startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
 	startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
 	PROCESS_INFORMATION process{};
-	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+	if (!StartProcess(game, line, startup, process)) {
 		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
 		return host::kExitSetup;
 	}
