@@ -2,6 +2,8 @@
 // syntax (BOM, case, duplicates, comments), and errors as values with lines.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "Helpers.h"
@@ -100,6 +102,8 @@ namespace
 			{ "[Settings]\nHPFactor = -10", nullptr, &Settings::Options.HPFactor, -0.1F },
 			{ "[Settings]\nHPFactor =", nullptr, &Settings::Options.HPFactor, 0.25F },
 			{ "[Settings]\nHPFactor = lots", nullptr, &Settings::Options.HPFactor, 0.25F },
+			// Past a float, as the reals are: infinity, not an undefined conversion.
+			{ "[Settings]\nHPFactor = 1e300", nullptr, &Settings::Options.HPFactor, std::numeric_limits<double>::infinity() },
 			{ "[Settings]\nFloatingTextOffsetY = -0.5", nullptr, &Settings::Options.FloatingTextOffsetY, -0.5F },
 			{ "[Settings]\nFloatingTextOffsetX = 0.1.2", nullptr, &Settings::Options.FloatingTextOffsetX, 0.0F },
 			{ "[Experience]\nShotDifficultyMax = 1e1", nullptr, &Settings::Options.ShotDifficultyMax, 10.0F },
