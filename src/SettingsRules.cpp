@@ -30,7 +30,7 @@ namespace Settings::detail
 			return static_cast<std::int32_t>(n);
 		}
 
-		// "M" or "m" is male, any other letter female; none keeps `def`.
+		// "M" or "m" is male, any other text female; none keeps `def`.
 		[[nodiscard]] std::int32_t ReadSex(std::optional<std::string_view> text, std::int32_t def)
 		{
 			const auto t = text.value_or("");
