@@ -24,8 +24,14 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # The tests run under Wine: no window (a message box returns at once), no Wine chatter, and a
 # prefix of the build's own. The wineserver is started warm by scripts/ci-windows.sh.
+# Wine maps its shared user data at a fixed address. With address randomisation on, something
+# of the Linux process now and then lies there first, and Wine dies at start ("failed to map
+# the shared user data", a test that fails in 0.01 s with no output; inside Wine, a
+# CreateProcessW that fails with error 1359). So every Wine process of the tests runs with
+# randomisation off (setarch -R, inherited by the processes it starts).
 find_program(TARSIVEL_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(TARSIVEL_WINE64)
+find_program(TARSIVEL_SETARCH NAMES setarch NO_CMAKE_FIND_ROOT_PATH)
+if(TARSIVEL_WINE64 AND TARSIVEL_SETARCH)
   set(CMAKE_CROSSCOMPILING_EMULATOR env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${TARSIVEL_WINE64})
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${TARSIVEL_SETARCH} x86_64 -R ${TARSIVEL_WINE64})
 endif()

@@ -3,11 +3,10 @@
 # Tarsivel's figures beside their baselines with the ratios. Extra arguments go to
 # tarsivel-bench (Google Benchmark's options, e.g. --benchmark_filter=Impact).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/release"
-cmake --preset release -S "$root" >/dev/null
+configure release
 # Four jobs unless told otherwise: the figures are ratios within one run, and a shared
 # machine builds and measures more evenly without a build at full width beside it.
 ninja -C "$build" -j"${TARSIVEL_JOBS:-4}" tarsivel-bench
@@ -15,7 +14,7 @@ ninja -C "$build" -j"${TARSIVEL_JOBS:-4}" tarsivel-bench
 # The impact on Windows with its debugger lines on and off (bench/wine): the windows build's
 # program, run under Wine by tarsivel-bench in the build's own prefix.
 windows="$root/build/windows"
-cmake --preset windows -S "$root" >/dev/null
+configure windows
 ninja -C "$windows" -j"${TARSIVEL_JOBS:-4}" tarsivel_wine_bench
 export TARSIVEL_WINE_BENCH="$windows/bin/tarsivel_wine_bench.exe"
 export TARSIVEL_WINE64="$(command -v wine64 || echo /usr/lib/wine/wine64)"

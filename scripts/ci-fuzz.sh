@@ -11,14 +11,13 @@
 # targets run at once (default 2); TARSIVEL_FUZZ_TARGETS which targets are fuzzed (default all;
 # every target's regressions are replayed whatever it says).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 seconds="${TARSIVEL_FUZZ_SECONDS:-60}"
 export TARSIVEL_FUZZ_LOAD_MS="${TARSIVEL_FUZZ_LOAD_MS:-5000}"
 parallel="${TARSIVEL_FUZZ_PARALLEL:-2}"
 build="$root/build/fuzz"
-cmake --preset fuzz -S "$root" -DTARSIVEL_FUZZ_LOAD_MS="$TARSIVEL_FUZZ_LOAD_MS" >/dev/null
+configure fuzz -DTARSIVEL_FUZZ_LOAD_MS="$TARSIVEL_FUZZ_LOAD_MS"
 ninja -C "$build" tarsivel_fuzzers >/dev/null
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -63,7 +62,7 @@ run() {
 }
 
 # Every target's regressions, each input once.
-ctest --test-dir "$build" -j"$parallel" --output-on-failure -L regressions
+run_tests fuzz -j"$parallel" --output-on-failure -L regressions
 
 # A run must fail on a hang as on a crash: the stalling target, with the same flags.
 if run stall 30 >/dev/null; then

@@ -5,11 +5,10 @@
 # folder it writes. Any leak, sanitizer report or
 # failed run fails the job.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/asan"
-cmake --preset asan -S "$root" >/dev/null
+configure asan
 ninja -C "$build" Tarsivel tarsivel-sim >/dev/null
 
 # One runtime: the loader and the plug-in share the loader's shared ASan runtime.

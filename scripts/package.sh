@@ -6,11 +6,10 @@
 #   Tarsivel-<version>-pdb.zip    SKSE/Plugins/Tarsivel.pdb, for crash loggers
 #   Tarsivel-tools-<version>.zip  for mod authors: tarsivel-sim.exe with everything it needs
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/windows"
-cmake --preset windows -S "$root" >/dev/null
+configure windows
 ninja -C "$build" -j"${TARSIVEL_JOBS:-$(nproc)}" Tarsivel tarsivel-sim
 cmake -DBIN="$build/bin" -DSOURCE_DIR="$root" -DOUT_DIR="$root/build/package" \
   -DSTRIP="$(sed -n 's/^CMAKE_STRIP:[A-Z]*=//p' "$build/CMakeCache.txt")" -P "$root/cmake/TarsivelPackage.cmake"

@@ -6,11 +6,10 @@
 #   scripts/run.sh check|nodes ...
 #   scripts/run.sh --OPTION ...     the plain loader with the shipped settings (see --help)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/release"
-cmake --preset release -S "$root" >/dev/null
+configure release
 # Quiet unless it fails, so that the report is all the output.
 if ! ninja -C "$build" -j"$(nproc)" Tarsivel tarsivel-sim >"$build/run-build.log" 2>&1; then
   cat "$build/run-build.log"

@@ -5,16 +5,15 @@
 # (scripts/ci-*.sh). Ends with ctest's summary line of the Debug suite. TARSIVEL_TESTS_ONLY=1
 # runs the Debug suite alone.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/debug"
-cmake --preset debug -S "$root" >/dev/null
+configure debug
 ninja -C "$build" -j"$(nproc)"
 
 output="$build/ctest-output.txt"
 status=0
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure 2>&1 | tee "$output" || status=$?
+run_tests debug -j"$(nproc)" --output-on-failure 2>&1 | tee "$output" || status=$?
 
 if [[ "${TARSIVEL_TESTS_ONLY:-0}" != 1 ]]; then
   echo

@@ -7,7 +7,9 @@
 # doctor, as the README runs it, finds loading.
 # Usage: CheckToolsArchive.sh WINE64 WORK SOURCE_DIR BIN STRIP
 set -euo pipefail
-wine64="$1" work="$2" source="$3" bin="$4" strip="$5"
+work="$2" source="$3" bin="$4" strip="$5"
+# With address randomisation off, as the other Windows tests run Wine.
+wine64=(setarch x86_64 -R "$1")
 
 rm -rf "$work"
 mkdir -p "$work/box"
@@ -22,7 +24,7 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 </dev/null || true' EXIT
-"$wine64" wineboot --init </dev/null >/dev/null 2>&1
+"${wine64[@]}" wineboot --init </dev/null >/dev/null 2>&1
 rm "$WINEPREFIX/dosdevices/z:"
 ln -s "$work/box" "$WINEPREFIX/dosdevices/d:"
 
@@ -34,7 +36,7 @@ fail() {
 # Runs tarsivel-sim.exe in the unpacked folder; its stdout, stderr and exit code in out, err, code.
 sim() {
   code=0
-  (cd "$tools" && "$wine64" ./tarsivel-sim.exe "$@" </dev/null >"$work/out" 2>"$work/err") || code=$?
+  (cd "$tools" && "${wine64[@]}" ./tarsivel-sim.exe "$@" </dev/null >"$work/out" 2>"$work/err") || code=$?
   out="$(cat "$work/out")"
   err="$(cat "$work/err")"
 }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Internal.h"
+#include "State.h"
 #include "sim/Game.h"
 #include "sim/Runtimes.h"
 

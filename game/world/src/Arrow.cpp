@@ -6,12 +6,18 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "Internal.h"
+#include "Arrow.h"
+#include "State.h"
+#include "World.h"
 
 namespace sim
 {
 	namespace
 	{
+		// What the hit-data function returns to its caller, so passing it on can be checked.
+		constexpr std::uintptr_t kHitDataResult = 0x7A7A'0000'1234'5678ULL;
+		constexpr std::uintptr_t kProjectileVirtualResult = 0x5C05'C05C'0000'0001ULL;
+
 		// The game allocates each kind of projectile at its own size.
 		std::size_t ProjectileSize(RE::FormType type, RE::Layout layout)
 		{
@@ -65,7 +71,7 @@ namespace sim
 
 	std::uintptr_t GAME_ABI ProjectileImpactVirtual(void* self)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		s.virtualCalled = true;
 		const auto* missile = self ? static_cast<RE::Projectile*>(self)->AsMissile() : nullptr;
 		s.resultAtVirtualCall = missile ? missile->impactResult(s.layout) : RE::ImpactResult::kNone;
@@ -74,7 +80,7 @@ namespace sim
 
 	std::uintptr_t GAME_ABI HitDataFunction(void* context, RE::HitData* hit)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		s.hitProcessed = true;
 		s.hitContextIntact = context == s.hitContext;
 		auto* target = Game::Get().Resolve(hit->target);
@@ -93,7 +99,7 @@ namespace sim
 
 	RE::BGSImpactData* GAME_ABI ImpactDataFunction(void* a, void* b, void* c, void* d, void* e, void* f)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		s.impactFunctionCalled = true;
 		const void* passed[] = { b, c, d, e, f };
 		for (std::size_t i = 0; i < 5; ++i)

@@ -1,10 +1,11 @@
 // The camera: a pose becomes the world-to-camera matrix held in the image, and the game's
-// projection maps world points through it to fractions of a port and a depth.
+// projection maps world points through it to fractions of a port and a depth. The player's
+// camera, a global, holds the camera state the plug-in reads.
 #include <cmath>
 #include <numbers>
 
+#include "Camera.h"
 #include "GameFunctions.h"
-#include "Internal.h"
 
 namespace sim
 {
@@ -14,7 +15,7 @@ namespace sim
 
 		Matrix& ImageMatrix()
 		{
-			return *S().image.as<Matrix>(ImageLayout::kMatrix);
+			return *BootedState().image.as<Matrix>(ImageLayout::kMatrix);
 		}
 
 		float Dot(const RE::NiPoint3& a, const RE::NiPoint3& b)
@@ -26,6 +27,27 @@ namespace sim
 		{
 			return degrees * std::numbers::pi_v<float> / 180.0F;
 		}
+	}
+
+	void CreateCamera(State& state)
+	{
+		state.camera = state.arena.New<RE::PlayerCamera>();
+		state.cameraState = state.arena.New<RE::TESCameraState>();
+		state.cameraState->refCount = 1;
+		state.cameraState->id = 9;  // third person
+		state.camera->currentState = state.cameraState;
+		WriteGlobal(state, Global::kCamera, state.camera);
+	}
+
+	void SetCameraState(std::uint32_t id)
+	{
+		BootedState().cameraState->id = id;
+	}
+
+	void SetPlayerCameraPresent(bool present)
+	{
+		auto& s = BootedState();
+		WriteGlobal(s, Global::kCamera, present ? s.camera : nullptr);
 	}
 
 	void SetCamera(const CameraPose& pose)

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Internal.h"
+#include "Arrow.h"
+#include "Code.h"
 
 namespace sim
 {

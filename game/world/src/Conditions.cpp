@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "GameFunctions.h"
-#include "Internal.h"
+#include "State.h"
+#include "World.h"
 
 namespace sim
 {
@@ -38,7 +39,7 @@ namespace sim
 			case Condition::kGetLineOfSight:
 				if (!other)
 					return false;
-				value = S().blockedSight.contains({ self, other }) ? 0.0F : 1.0F;
+				value = BootedState().blockedSight.contains({ self, other }) ? 0.0F : 1.0F;
 				return true;
 			case Condition::kGetDead:
 				value = InfoOf(self).dead ? 1.0F : 0.0F;
@@ -101,7 +102,7 @@ namespace sim
 		RE::TESCondition list;
 		RE::TESConditionItem** link = &list.head;
 		for (const auto& desc : items) {
-			auto* item = S().arena.New<RE::TESConditionItem>();
+			auto* item = BootedState().arena.New<RE::TESConditionItem>();
 			item->data.function = desc.function;
 			item->data.params[0] = desc.param1;
 			item->data.params[1] = desc.param2;
@@ -121,7 +122,7 @@ namespace sim
 
 	std::size_t ConditionEvaluations()
 	{
-		return S().conditionEvaluations.load();
+		return BootedState().conditionEvaluations.load();
 	}
 
 	namespace abi
@@ -129,7 +130,7 @@ namespace sim
 		bool GAME_ABI ConditionIsTrue(const RE::TESCondition* condition, RE::TESObjectREFR* subject,
 			RE::TESObjectREFR* target)
 		{
-			++S().conditionEvaluations;
+			++BootedState().conditionEvaluations;
 			if (!condition)
 				return true;
 			bool all = true;

@@ -6,7 +6,7 @@
 #include "sim/ScatterTable.h"
 
 #include "GameFunctions.h"
-#include "Internal.h"
+#include "EditorIDs.h"
 
 namespace sim
 {
@@ -129,7 +129,7 @@ namespace sim
 					break;
 				std::this_thread::yield();
 			}
-			++S().readLocks;
+			++BootedState().readLocks;
 		}
 
 		void GAME_ABI BSReadWriteLockUnlockForRead(RE::BSReadWriteLock* self)

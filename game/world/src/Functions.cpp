@@ -1,7 +1,6 @@
 // The published game functions: each id of Offsets.h with the function it names. The types
 // are checked against the kit's signatures, so the two sides cannot drift apart.
 #include "GameFunctions.h"
-#include "Internal.h"
 
 namespace sim
 {

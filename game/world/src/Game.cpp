@@ -7,8 +7,16 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "HeapBlocks.h"
-#include "Internal.h"
+#include "Arrow.h"
+#include "Camera.h"
+#include "Code.h"
+#include "Console.h"
+#include "EditorIDs.h"
+#include "GameFunctions.h"
+#include "Heap.h"
+#include "Interface.h"
+#include "Tables.h"
+#include "World.h"
 #include "sim/Runtimes.h"
 
 namespace sim
@@ -68,7 +76,7 @@ namespace sim
 		}
 	}
 
-	State& S()
+	State& BootedState()
 	{
 		if (!g_state)
 			throw std::logic_error("sim: the game is not booted");
@@ -152,6 +160,8 @@ namespace sim
 		WriteGlobal(s, Global::kEditorIDs, s.editorIDs);
 		CreatePlayer(s);
 		CreateInterface(s);
+		CreateConsole(s);
+		CreateCamera(s);
 		SetCamera({});
 		s.image.Seal();
 	}

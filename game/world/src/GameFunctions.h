@@ -1,9 +1,18 @@
 #pragma once
 // The game functions the kit reaches through the address data, each with the signature of
-// RE/GameFunctions.h. Defined beside the objects they serve.
+// RE/GameFunctions.h. Defined beside the objects they serve; Functions.cpp lists them by id.
+
+#include <utility>
+#include <vector>
 
 #include "RE/GameFunctions.h"
 #include "RE/Skyrim.h"
+
+namespace sim
+{
+	// id (in both runtime columns) -> the game function it names.
+	[[nodiscard]] std::vector<std::pair<REL::RuntimeSelector, const void*>> GameFunctions();
+}
 
 namespace sim::abi
 {

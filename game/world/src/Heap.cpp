@@ -7,8 +7,7 @@
 #endif
 
 #include "GameFunctions.h"
-#include "HeapBlocks.h"
-#include "Internal.h"
+#include "Heap.h"
 
 namespace sim
 {
@@ -18,40 +17,41 @@ namespace sim
 		{
 			std::uint8_t unused[0x10]{};
 		};
+
+		// Zeroed; `alignment` 0 for the heap's own.
+		void* HeapAllocate(std::size_t size, std::size_t alignment) noexcept
+		{
+			auto& s = BootedState();
+			if (s.heapRefuses.load())
+				return nullptr;
+			if (!size)
+				size = 1;
+			void* block = AllocateHeapBlock(size, alignment);
+			if (block) {
+				std::lock_guard lock{ s.heapMutex };
+				s.heapBlocks.insert(block);
+			}
+			return block;
+		}
+
+		void HeapFree(void* pointer) noexcept
+		{
+			if (!pointer)
+				return;
+			auto& s = BootedState();
+			std::lock_guard lock{ s.heapMutex };
+			// A block the heap never gave out is counted, not freed.
+			if (s.heapBlocks.erase(pointer) == 0) {
+				++s.heapErrors;
+				return;
+			}
+			FreeHeapBlock(pointer);
+		}
 	}
 
 	void CreateHeap(State& state)
 	{
 		state.memoryManager = state.arena.New<MemoryManagerObject>();
-	}
-
-	void* HeapAllocate(std::size_t size, std::size_t alignment) noexcept
-	{
-		auto& s = S();
-		if (s.heapRefuses.load())
-			return nullptr;
-		if (!size)
-			size = 1;
-		void* block = AllocateHeapBlock(size, alignment);
-		if (block) {
-			std::lock_guard lock{ s.heapMutex };
-			s.heapBlocks.insert(block);
-		}
-		return block;
-	}
-
-	void HeapFree(void* pointer) noexcept
-	{
-		if (!pointer)
-			return;
-		auto& s = S();
-		std::lock_guard lock{ s.heapMutex };
-		// A block the heap never gave out is counted, not freed.
-		if (s.heapBlocks.erase(pointer) == 0) {
-			++s.heapErrors;
-			return;
-		}
-		FreeHeapBlock(pointer);
 	}
 
 	void* AllocateHeapBlock(std::size_t size, std::size_t alignment) noexcept
@@ -105,13 +105,13 @@ namespace sim
 	{
 		RE::MemoryManager* GAME_ABI MemoryManagerGetSingleton()
 		{
-			return static_cast<RE::MemoryManager*>(S().memoryManager);
+			return static_cast<RE::MemoryManager*>(BootedState().memoryManager);
 		}
 
 		void* GAME_ABI MemoryManagerAllocate(RE::MemoryManager* self, std::size_t size, std::int32_t alignment,
 			bool alignmentRequired)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			if (static_cast<void*>(self) != s.memoryManager || alignment < 0 || (alignment & (alignment - 1))) {
 				std::lock_guard lock{ s.heapMutex };
 				++s.heapErrors;
@@ -122,7 +122,7 @@ namespace sim
 
 		void GAME_ABI MemoryManagerDeallocate(RE::MemoryManager* self, void* pointer, bool)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			if (static_cast<void*>(self) != s.memoryManager) {
 				std::lock_guard lock{ s.heapMutex };
 				++s.heapErrors;

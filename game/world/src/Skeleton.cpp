@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "Internal.h"
+#include "State.h"
+#include "Strings.h"
 
 namespace sim
 {
@@ -15,7 +16,7 @@ namespace sim
 			auto& children = parent->children;
 			if (children._size == children._capacity) {
 				const auto capacity = static_cast<std::uint16_t>(children._capacity ? children._capacity * 2 : 4);
-				auto** grown = S().arena.NewArray<RE::NiAVObject*>(capacity);  // zeroed: spare slots are null
+				auto** grown = BootedState().arena.NewArray<RE::NiAVObject*>(capacity);  // zeroed: spare slots are null
 				std::copy(children._data, children._data + children._size, grown);
 				children._data = grown;
 				children._capacity = capacity;
@@ -45,7 +46,7 @@ namespace sim
 
 	RE::NiNode* MakeNode(const std::string& name, RE::NiPoint3 world, bool collision, RE::NiNode* parent)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		auto* node = s.arena.New<RE::NiNode>();
 		Place(node->AsObject(), s.tables.node, name, world, parent);
 		if (collision)
@@ -55,7 +56,7 @@ namespace sim
 
 	RE::NiAVObject* MakeLeaf(const std::string& name, RE::NiPoint3 world, RE::NiNode* parent)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		auto* leaf = s.arena.New<RE::NiAVObject>();
 		Place(leaf, s.tables.leaf, name, world, parent);
 		return leaf;

@@ -223,6 +223,9 @@ namespace sim
 		RE::ImpactResult resultAtVirtualCall{ RE::ImpactResult::kNone };
 	};
 
-	// The booted game's state; the game must be booted.
-	[[nodiscard]] State& S();
+	// The booted game's state, for the game's functions that the kit calls without it; the game
+	// must be booted.
+	[[nodiscard]] State& BootedState();
+	// Points a global slot of the image at `object`.
+	void WriteGlobal(State& state, Global slot, const void* object) noexcept;
 }

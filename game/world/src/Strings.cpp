@@ -10,7 +10,8 @@
 
 #include "GameFunctions.h"
 
-#include "Internal.h"
+#include "State.h"
+#include "Strings.h"
 
 namespace sim
 {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Internal.h"
+#include "Arrow.h"
+#include "Tables.h"
+#include "World.h"
 
 namespace sim
 {
@@ -40,7 +42,7 @@ namespace sim
 		// The actor whose sub-object at `offset` is `self`.
 		RE::TESObjectREFR* ActorOfPart(void* self, RE::MemberOffset offset)
 		{
-			return reinterpret_cast<RE::TESObjectREFR*>(static_cast<std::byte*>(self) - offset.In(S().layout));
+			return reinterpret_cast<RE::TESObjectREFR*>(static_cast<std::byte*>(self) - offset.In(BootedState().layout));
 		}
 
 		// TESObjectREFR
@@ -55,7 +57,7 @@ namespace sim
 		// Actor
 		bool GAME_ABI CheckValidTarget(void* self, RE::TESObjectREFR* other)
 		{
-			return other && !S().invalidTargets.contains({ Reference(self), other });
+			return other && !BootedState().invalidTargets.contains({ Reference(self), other });
 		}
 		RE::BSSimpleList<RE::ActiveEffect*>* GAME_ABI GetActiveEffectList(void* self)
 		{
@@ -71,11 +73,11 @@ namespace sim
 		// Projectile
 		void GAME_ABI ProjectileLinearVelocity(void* self, RE::NiPoint3* velocity)
 		{
-			*velocity = static_cast<RE::Projectile*>(self)->linearVelocity(S().layout);
+			*velocity = static_cast<RE::Projectile*>(self)->linearVelocity(BootedState().layout);
 		}
 
 		// BSHandleRefObject: the world holds one count of its own, so this marks a fault.
-		void GAME_ABI DeleteReference(void*) { ++S().referencesDeleted; }
+		void GAME_ABI DeleteReference(void*) { ++BootedState().referencesDeleted; }
 
 		// NiObject
 		RE::NiNode* GAME_ABI NodeAsNode(void* self) { return static_cast<RE::NiNode*>(self); }

@@ -2,12 +2,15 @@
 #include "sim/World.h"
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "sim/Skeleton.h"
 
 #include "GameFunctions.h"
-#include "Internal.h"
+#include "EditorIDs.h"
+#include "Strings.h"
+#include "World.h"
 
 namespace sim
 {
@@ -24,22 +27,38 @@ namespace sim
 		// The game allocates an actor larger than the members read here, which end before 0x100.
 		constexpr std::size_t kActorSize = 0x300;
 
+		// A game record of `size` bytes (at least the declared part), zeroed and placed in the arena.
+		template <class T>
+		T* NewRecord(State& state, std::size_t size)
+		{
+			void* bytes = state.arena.Allocate(size > sizeof(T) ? size : sizeof(T), 16);
+			return ::new (bytes) T{};
+		}
+
+		// Writes the table an extra data list begins with from 1.6.629 on.
+		void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept
+		{
+			// The table the list gained at 1.6.629 sits before its members.
+			if (state.layout == RE::Layout::kPost629)
+				std::memcpy(list.storage, &state.tables.extraDataList, sizeof(void*));
+		}
+
 		template <class T>
 		T* NewForm(RE::FormType type, std::uint32_t formID, std::string_view editorID)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			auto* form = s.arena.New<T>();
 			RegisterForm(s, form->AsForm(), type, formID, editorID);
 			return form;
 		}
 
-		void SetName(const RE::TESForm* form, std::string_view name) { S().otherNames[form] = name; }
+		void SetName(const RE::TESForm* form, std::string_view name) { BootedState().otherNames[form] = name; }
 
 		RE::BGSKeywordForm Keywords(const std::vector<RE::BGSKeyword*>& keywords)
 		{
 			RE::BGSKeywordForm form;
 			form.numKeywords = static_cast<std::uint32_t>(keywords.size());
-			form.keywords = S().arena.NewArray<RE::BGSKeyword*>(keywords.size());
+			form.keywords = BootedState().arena.NewArray<RE::BGSKeyword*>(keywords.size());
 			for (std::size_t i = 0; i < keywords.size(); ++i)
 				form.keywords[i] = keywords[i];
 			return form;
@@ -55,7 +74,7 @@ namespace sim
 			auto* last = &list.head;
 			while (last->next)
 				last = last->next;
-			last->next = S().arena.New<typename RE::BSSimpleList<T>::Node>();
+			last->next = BootedState().arena.New<typename RE::BSSimpleList<T>::Node>();
 			last->next->item = item;
 		}
 
@@ -67,7 +86,7 @@ namespace sim
 				return npc->name.GetFullName();
 			if (const auto* weapon = form->As<RE::TESObjectWEAP>())
 				return weapon->name.GetFullName();
-			const auto& names = S().otherNames;
+			const auto& names = BootedState().otherNames;
 			const auto found = names.find(form);
 			return found == names.end() ? "" : found->second.c_str();
 		}
@@ -75,7 +94,7 @@ namespace sim
 		// Extra data of one type, linked at the front of `list` with its presence bit set.
 		void AddExtra(RE::ExtraDataList& list, RE::BSExtraData* extra, RE::ExtraDataType type)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			auto*& presence = list.presence(s.layout);
 			if (!presence)
 				presence = s.arena.New<RE::ExtraDataList::PresenceBitfield>();
@@ -88,7 +107,7 @@ namespace sim
 
 		RE::ExtraDataList* NewExtraDataList()
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			auto* list = NewRecord<RE::ExtraDataList>(s, static_cast<std::size_t>(RE::ExtraDataList::kSize.post629));
 			InitExtraList(s, *list);
 			return list;
@@ -105,7 +124,7 @@ namespace sim
 
 		RE::InventoryChanges* CreateInventory(RE::TESObjectREFR* reference)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			auto* extra = s.arena.New<RE::ExtraContainerChanges>();
 			extra->extra.vtable = s.tables.containerChanges;
 			extra->changes = s.arena.New<RE::InventoryChanges>();
@@ -117,7 +136,7 @@ namespace sim
 
 		void ApplySpec(RE::Actor* actor, const ActorSpec& desc)
 		{
-			auto& s = S();
+			auto& s = BootedState();
 			auto* reference = actor->AsReference();
 			auto& info = InfoOf(reference);
 			reference->baseObject = desc.base ? &desc.base->boundObject : &MakeNpc(NpcSpec{})->boundObject;
@@ -171,13 +190,6 @@ namespace sim
 		InsertEditorID(state, form, editorID);
 	}
 
-	void InitExtraList(const State& state, RE::ExtraDataList& list) noexcept
-	{
-		// The table the list gained at 1.6.629 sits before its members.
-		if (state.layout == RE::Layout::kPost629)
-			std::memcpy(list.storage, &state.tables.extraDataList, sizeof(void*));
-	}
-
 	void RegisterReference(State& state, RE::TESObjectREFR* reference, void** table)
 	{
 		reference->form.vtable = table;
@@ -191,7 +203,7 @@ namespace sim
 
 	ReferenceInfo& InfoOf(Ref reference)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		const auto found = s.references.find(reference);
 		if (found == s.references.end())
 			throw std::invalid_argument("sim: not a reference of this game");
@@ -280,7 +292,7 @@ namespace sim
 			throw std::invalid_argument("sim: not a magic item type");
 		auto* item = NewForm<RE::MagicItem>(desc.type, desc.formID, desc.editorID);
 		SetString(item->name.fullName, desc.name);
-		auto& arena = S().arena;
+		auto& arena = BootedState().arena;
 		item->effects.data = arena.NewArray<RE::Effect*>(desc.effects.size());
 		item->effects.capacity = item->effects.size = static_cast<std::uint32_t>(desc.effects.size());
 		for (std::size_t i = 0; i < desc.effects.size(); ++i) {
@@ -297,7 +309,7 @@ namespace sim
 	RE::BGSPerk* MakePerk(const PerkSpec& desc)
 	{
 		// The perk holds its form at its start; the kit reads only its conditions.
-		auto& s = S();
+		auto& s = BootedState();
 		auto* perk = s.arena.New<RE::BGSPerk>();
 		RegisterForm(s, &perk->form, RE::FormType::Perk, desc.formID, desc.editorID);
 		perk->perkConditions = MakeConditions(desc.conditions);
@@ -353,26 +365,26 @@ namespace sim
 
 	RE::Actor* PlaceActor(const ActorSpec& desc)
 	{
-		auto* actor = NewActor(S(), desc.formID);
+		auto* actor = NewActor(BootedState(), desc.formID);
 		ApplySpec(actor, desc);
 		return actor;
 	}
 
 	RE::PlayerCharacter* SetUpPlayer(const ActorSpec& desc)
 	{
-		auto* player = S().player;
+		auto* player = BootedState().player;
 		ApplySpec(player->AsActor(), desc);
 		return player;
 	}
 
 	RE::PlayerCharacter* Player()
 	{
-		return S().player;
+		return BootedState().player;
 	}
 
 	RE::TESObjectREFR* PlaceObject(RE::TESBoundObject* base, RE::NiPoint3 position)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		auto* object = NewRecord<RE::TESObjectREFR>(s, static_cast<std::size_t>(RE::TESObjectREFR::kSize.In(s.layout)));
 		RegisterForm(s, object->AsForm(), RE::FormType::Reference, 0, {});
 		RegisterReference(s, object, s.tables.reference);
@@ -383,7 +395,7 @@ namespace sim
 
 	void AddInventory(RE::Actor* actor, const InventoryItem& item)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		auto& arena = s.arena;
 		auto* entry = arena.New<RE::InventoryEntryData>();
 		entry->object = item.object;
@@ -406,7 +418,7 @@ namespace sim
 
 	RE::ActiveEffect* AddActiveEffect(RE::Actor* actor, const ActiveEffectSpec& desc)
 	{
-		auto& arena = S().arena;
+		auto& arena = BootedState().arena;
 		auto* effect = arena.New<RE::ActiveEffect>();
 		effect->caster = desc.caster ? Game::Get().HandleOf(desc.caster) : RE::ActorHandle{};
 		effect->effect = arena.New<RE::Effect>();
@@ -446,7 +458,7 @@ namespace sim
 
 	void SetValidTarget(Ref actor, Ref other, bool valid)
 	{
-		auto& targets = S().invalidTargets;
+		auto& targets = BootedState().invalidTargets;
 		if (valid)
 			targets.erase({ actor, other });
 		else
@@ -455,7 +467,7 @@ namespace sim
 
 	void SetLineOfSight(Ref subject, Ref target, bool visible)
 	{
-		auto& blocked = S().blockedSight;
+		auto& blocked = BootedState().blockedSight;
 		if (visible)
 			blocked.erase({ subject, target });
 		else
@@ -494,8 +506,8 @@ namespace sim
 			return nullptr;
 		auto& caster = InfoOf(reference).casters[source];
 		if (!caster) {
-			auto* sourced = S().arena.New<SourcedCaster>();
-			sourced->caster.vtable = S().tables.magicCaster;
+			auto* sourced = BootedState().arena.New<SourcedCaster>();
+			sourced->caster.vtable = BootedState().tables.magicCaster;
 			sourced->owner = reference;
 			sourced->source = source;
 			caster = &sourced->caster;
@@ -506,7 +518,7 @@ namespace sim
 	void GAME_ABI CastSpellImmediate(void* caster, RE::MagicItem* spell, bool noHitEffectArt, RE::TESObjectREFR* target,
 		float effectiveness, bool hostileEffectivenessOnly, float magnitudeOverride, RE::Actor* blameActor)
 	{
-		auto& s = S();
+		auto& s = BootedState();
 		const auto* sourced = static_cast<const SourcedCaster*>(caster);
 		std::lock_guard lock{ s.recordMutex };
 		s.casts.push_back(Cast{ sourced->owner->As<RE::Actor>(), sourced->source, spell, noHitEffectArt, target,
@@ -533,7 +545,7 @@ namespace sim
 		{
 			if (!player)
 				return;
-			auto& s = S();
+			auto& s = BootedState();
 			std::lock_guard lock{ s.recordMutex };
 			s.awards.push_back(ExperienceAward{ static_cast<RE::ActorValue>(skill), experience });
 			s.experience[skill] += experience;

@@ -55,25 +55,10 @@ namespace SKSE::detail::os
 			return true;
 		}
 
-		std::wstring ModulePath(HMODULE module)
-		{
-			std::wstring path(MAX_PATH, L'\0');
-			for (;;) {
-				const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-				if (length == 0)
-					return {};
-				if (length < path.size()) {
-					path.resize(length);
-					return path;
-				}
-				path.resize(path.size() * 2);  // cut short: try a longer buffer
-			}
-		}
-
 		// VS_FIXEDFILEINFO of the module's file: the same four numbers Explorer shows.
 		bool FileVersion(HMODULE module, std::uint16_t (&version)[4])
 		{
-			const auto path = ModulePath(module);
+			const auto path = win32::ModulePath(module);
 			DWORD ignored = 0;
 			const DWORD size = path.empty() ? 0 : ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
 			if (size == 0)
@@ -112,7 +97,7 @@ namespace SKSE::detail::os
 	{
 		// The game is the process's own executable, whatever it is called.
 		const HMODULE module = ::GetModuleHandleW(nullptr);
-		name = std::filesystem::path{ ModulePath(module) }.filename().string();
+		name = std::filesystem::path{ win32::ModulePath(module) }.filename().string();
 		ModuleImage image;
 		if (!module || !ReadHeaders(module, image) || !FileVersion(module, image.version))
 			return std::nullopt;
@@ -122,7 +107,7 @@ namespace SKSE::detail::os
 
 	std::optional<std::filesystem::path> GameExecutableFolder()
 	{
-		const auto path = ModulePath(::GetModuleHandleW(nullptr));
+		const auto path = win32::ModulePath(::GetModuleHandleW(nullptr));
 		if (path.empty())
 			return std::nullopt;
 		return std::filesystem::path{ path }.parent_path();
@@ -149,7 +134,7 @@ namespace SKSE::detail::os
 		if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
 				reinterpret_cast<LPCWSTR>(&OwnFileName), &module))
 			return {};
-		return std::filesystem::path{ ModulePath(module) }.filename().string();
+		return std::filesystem::path{ win32::ModulePath(module) }.filename().string();
 	}
 
 	std::string Environment(const char* name)

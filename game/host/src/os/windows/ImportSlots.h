@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "Win32.h"
+#include "HostWin32.h"
 
 namespace host::win32
 {

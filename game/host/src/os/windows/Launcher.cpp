@@ -2,7 +2,7 @@
 // starts the game. The kit knows the game by its executable's version resource, so each runtime
 // is a build of its own, runtimes/<version>/SkyrimSE.exe beside this program; the loader picks
 // the one --runtime names and runs it with the same command line, stdio and exit code.
-#include "Win32.h"
+#include "HostWin32.h"
 
 #include <shellapi.h>
 
@@ -45,22 +45,6 @@ namespace
 		const HANDLE handle = ::GetStdHandle(which);
 		if (handle && handle != INVALID_HANDLE_VALUE)
 			::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-	}
-
-	// CreateProcessW, tried again a few times when it fails with ERROR_INTERNAL_ERROR: a system
-	// under load (Wine's server among them) can fail a start it makes a moment later. Any other
-	// error is final at once.
-	bool StartProcess(const fs::path& program, std::wstring& line, STARTUPINFOW& startup, PROCESS_INFORMATION& process)
-	{
-		constexpr int kAttempts = 4;
-		for (int attempt = 1;; ++attempt) {
-			if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-				return true;
-			const DWORD error = ::GetLastError();
-			if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts)
-				return false;
-			::Sleep(static_cast<DWORD>(50 * attempt));
-		}
 	}
 }
 
@@ -119,7 +103,7 @@ int main()
 	startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
 	startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
 	PROCESS_INFORMATION process{};
-	if (!StartProcess(game, line, startup, process)) {
+	if (!::CreateProcessW(game.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
 		std::fprintf(stderr, "tarsivel-sim: cannot start %s (error %lu)\n", game.string().c_str(), ::GetLastError());
 		return host::kExitSetup;
 	}

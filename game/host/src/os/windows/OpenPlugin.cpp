@@ -1,6 +1,6 @@
 // LoadLibraryW and GetProcAddress of a plug-in DLL, which then gets the game's services in its
 // import slots before any entry point of it runs.
-#include "Win32.h"
+#include "HostWin32.h"
 
 #include <fmt/format.h>
 

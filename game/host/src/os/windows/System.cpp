@@ -1,5 +1,5 @@
 // The loader's system services on Windows.
-#include "Win32.h"
+#include "HostWin32.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -13,21 +13,6 @@
 namespace host
 {
 	namespace fs = std::filesystem;
-
-	fs::path win32::ModulePath(HMODULE module)
-	{
-		std::wstring path(MAX_PATH, L'\0');
-		for (;;) {
-			const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-			if (length == 0)
-				return {};
-			if (length < path.size()) {
-				path.resize(length);
-				return path;
-			}
-			path.resize(path.size() * 2);
-		}
-	}
 
 	fs::path win32::EnvironmentPath(const wchar_t* name)
 	{

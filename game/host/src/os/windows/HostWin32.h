@@ -1,32 +1,23 @@
 #pragma once
-// windows.h for the loader's Windows files only, without the macros that rename our code.
-
-#ifndef NOMINMAX
-#	define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#	define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#undef near
-#undef far
+// The loader's Win32 services that its Windows files share.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+// The kit's windows.h wrapper (platform/os/windows), which also gives a module's file.
+#include "Win32.h"
+
 namespace host::win32
 {
+	using SKSE::detail::os::win32::ModulePath;
+
 	// What tarsivel-sim.exe tells the game it starts: its own path, and the folder the game
 	// makes its temporary folders in (removed by tarsivel-sim.exe after the game).
 	inline constexpr const wchar_t* kLauncherVariable = L"TARSIVEL_SIM";
 	inline constexpr const wchar_t* kTempVariable = L"TARSIVEL_SIM_TEMP";
 	// An environment variable as a path; empty when unset.
 	[[nodiscard]] std::filesystem::path EnvironmentPath(const wchar_t* name);
-
-	// A module's file, or the program's with a null module.
-	[[nodiscard]] std::filesystem::path ModulePath(HMODULE module);
 
 	// The game's services in place of the system's in a plug-in just loaded, before any of its
 	// entry points runs: its import slots for the performance counter and its frequency, debug
