@@ -107,8 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		if (Settings::LocationRules.size() != rules)
 			fuzz::Fail("the load and the checker built different rule counts");
 		for (const auto& rule : Settings::LocationRules) {
-			if (rule.hasRegexp == rule.Regexp.empty())
-				fuzz::Fail("a rule's Regexp flag disagrees with its pattern", rule.name);
 			if (rule.name.size() < 9)
 				fuzz::Fail("a rule from a section not named Location<digits>", rule.name);
 		}

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "FatalTrap.h"
-#include "PatternAutomaton.h"
-#include "PatternBacktrack.h"
-#include "PatternNfa.h"
+#include "pattern/Automaton.h"
+#include "pattern/Backtracker.h"
+#include "pattern/Nfa.h"
 #include "Utils.h"
 
 namespace

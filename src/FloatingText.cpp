@@ -188,8 +188,8 @@ namespace Tarsivel
 		const auto* camera = RE::PlayerCamera::GetSingleton();
 		const bool firstPerson = camera && camera->currentState && camera->currentState->id == kFirstPerson;
 		const float playerWeight = shooterIsPlayer || targetIsPlayer ? 100.0F : 50.0F;
-		batch.Show(RE::AsReference(target), targetIsPlayer && firstPerson ? nullptr : &impactPoint, Settings::FloatingTextOffsetX,
-			Settings::FloatingTextOffsetY, playerWeight, shooterIsPlayer);
+		batch.Show(RE::AsReference(target), targetIsPlayer && firstPerson ? nullptr : &impactPoint, Settings::Options.FloatingTextOffsetX,
+			Settings::Options.FloatingTextOffsetY, playerWeight, shooterIsPlayer);
 	}
 
 	void PrepareFloatingText(const REL::GameVersion& version)

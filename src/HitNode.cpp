@@ -20,9 +20,9 @@ namespace Tarsivel
 
 		bool Eligible(std::string_view name, bool playerTarget)
 		{
-			if (Settings::LocationExclude.Matches(name))
+			if (Settings::Options.LocationExclude.Matches(name))
 				return false;
-			return !playerTarget || Settings::PlayerNodeInclude.Matches(name);
+			return !playerTarget || Settings::Options.PlayerNodeInclude.Matches(name);
 		}
 
 		bool IsShieldName(std::string_view name) noexcept
@@ -85,7 +85,7 @@ namespace Tarsivel
 	RE::NiNode* LocateHitNode(RE::Actor* target, const RE::Projectile::ImpactData& impact)
 	{
 		RE::NiNode* candidate = nullptr;
-		if (impact.damageRootNode && !Settings::IgnoreHitboxCheck) {
+		if (impact.damageRootNode && !Settings::Options.IgnoreHitboxCheck) {
 			candidate = impact.damageRootNode;
 		} else {
 			auto* root3D = target->Get3D();
@@ -94,7 +94,7 @@ namespace Tarsivel
 				return nullptr;
 			float distance = kHitNodeSearchLimit;
 			candidate = FindClosestNode(root, impact.desiredTargetLoc, distance, target->IsPlayerRef(),
-				Settings::IgnoreHitboxCheck);
+				Settings::Options.IgnoreHitboxCheck);
 			if (!candidate)
 				return nullptr;
 		}

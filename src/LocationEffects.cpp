@@ -36,13 +36,13 @@ namespace Tarsivel
 	void CastLocationEffects(const Settings::LocationRule& rule, RE::Actor* target, RE::Actor* shooter,
 		bool shooterIsPlayer, bool targetIsPlayer, FloatingTextBatch& batch)
 	{
-		const bool nameEffects = Settings::HitEffectNotification &&
-		                         (targetIsPlayer || shooterIsPlayer || Settings::NPCHitNotification);
+		const bool nameEffects = Settings::Options.HitEffectNotification &&
+		                         (targetIsPlayer || shooterIsPlayer || Settings::Options.NPCHitNotification);
 		const auto color = static_cast<std::uint32_t>(targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy);
 		const auto size = static_cast<std::uint32_t>(rule.FloatingTextSize);
 
 		for (const auto& effect : rule.effects) {
-			const float factor = HealthChanceFactor(Settings::HPFactor, Hooks::CapturedHitDamage, target, Settings::HPFactorCap);
+			const float factor = HealthChanceFactor(Settings::Options.HPFactor, Hooks::CapturedHitDamage, target, Settings::Options.HPFactorCap);
 			const int chance = ScaledChance(effect.chance, factor);
 			if (effect.name.empty())
 				continue;

@@ -58,24 +58,24 @@ namespace Tarsivel
 	void PlayRuleHitSound(const Settings::LocationRule& rule, bool shooterIsPlayer, bool targetIsPlayer)
 	{
 		if ((shooterIsPlayer || targetIsPlayer) && !rule.HitSound.empty() &&
-			(shooterIsPlayer || Settings::PlayerHitSound))
+			(shooterIsPlayer || Settings::Options.PlayerHitSound))
 			PlayHitSound(rule.HitSound.c_str());
 	}
 
 	void ShowHitMessage(const Settings::LocationRule& rule, RE::Actor* shooter, bool shooterIsPlayer,
 		bool targetIsPlayer, FloatingTextBatch& batch)
 	{
-		if (!shooterIsPlayer && !targetIsPlayer && !Settings::NPCHitNotification)
+		if (!shooterIsPlayer && !targetIsPlayer && !Settings::Options.NPCHitNotification)
 			return;
 		const auto& floating = rule.MessageFloating.empty() ? rule.Message : rule.MessageFloating;
 		if (floating.empty())
 			return;
 
-		const auto mode = Settings::HitNotificationMode;
+		const auto mode = Settings::Options.HitNotificationMode;
 		bool hud = mode == 2 || mode == 3;
 		if (mode == 1 || mode == 3) {
-			const bool allowed = targetIsPlayer ? Settings::PlayerHitNotification || shooterIsPlayer
-			                                    : shooterIsPlayer || Settings::NPCHitNotification;
+			const bool allowed = targetIsPlayer ? Settings::Options.PlayerHitNotification || shooterIsPlayer
+			                                    : shooterIsPlayer || Settings::Options.NPCHitNotification;
 			const auto color = static_cast<std::uint32_t>(targetIsPlayer ? rule.FloatingColorSelf : rule.FloatingColorEnemy);
 			if (allowed && !batch.Add(floating.c_str(), color, static_cast<std::uint32_t>(rule.FloatingTextSize)))
 				hud = true;
@@ -84,7 +84,7 @@ namespace Tarsivel
 		// Between two non-player actors the HUD never speaks.
 		if (!hud || rule.Message.empty())
 			return;
-		if (targetIsPlayer && Settings::PlayerHitNotification)
+		if (targetIsPlayer && Settings::Options.PlayerHitNotification)
 			NotifyPlayerHit(rule.Message.c_str(), shooter->GetDisplayFullName());
 		else if (shooterIsPlayer)
 			NotifyHitMessage(rule.Message.c_str());
@@ -92,7 +92,7 @@ namespace Tarsivel
 
 	void ShowDebugNotices(const char* nodeName, bool shooterIsPlayer, bool targetIsPlayer)
 	{
-		if (!Settings::DebugNotification)
+		if (!Settings::Options.DebugNotification)
 			return;
 		if (shooterIsPlayer)
 			NotifyArrowHits(nodeName);

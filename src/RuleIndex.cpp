@@ -18,7 +18,7 @@ namespace Tarsivel
 
 		RuleHead HeadOf(const Settings::LocationRule& rule)
 		{
-			if (!rule.hasRegexp || rule.Regexp.empty())
+			if (rule.Regexp.empty())
 				return {};
 			if (const auto* automaton = rule.Regexp.automaton())
 				return { automaton, automaton->Lengths(), NextTest::Automaton };

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "PatternAutomaton.h"
+#include "pattern/Automaton.h"
 #include "Settings.h"
 
 namespace Tarsivel

@@ -16,30 +16,7 @@
 
 namespace Settings
 {
-	bool EnableLocationMultiplier = true;
-	bool EnableDifficultyBonus = true;
-	float ShotDifficultyTimeFactor = 1.0F;
-	float ShotDifficultyDistFactor = 1.0F;
-	float ShotDifficultyMoveFactor = 1.0F;
-	float ShotDifficultyMax = 15.0F;
-	float ShotDifficultyReportMin = 1.1F;
-
-	bool DebugNotification = true;
-	bool PlayerHitNotification = true;
-	bool PlayerHitSound = true;
-	std::int32_t HitNotificationMode = 1;
-	std::int32_t EXPNotificationMode = 2;
-	bool HitEffectNotification = true;
-	bool NPCHitNotification = false;
-	bool IgnoreHitboxCheck = false;
-	Pattern LocationExclude = Pattern::Compile("");
-	Pattern PlayerNodeInclude = Pattern::Compile(".*");
-	float HPFactor = 0.25F;
-	bool HPFactorCap = true;
-	bool AmplifyEnchantment = true;
-	float FloatingTextOffsetX = 0.0F;
-	float FloatingTextOffsetY = 0.04F;
-
+	GlobalOptions Options;
 	std::vector<LocationRule> LocationRules;
 
 	namespace
@@ -83,20 +60,21 @@ namespace Settings
 		void ReadExperience(const CSimpleIniA& ini)
 		{
 			const auto value = [&](const char* key) { return FirstValue(ini, "Experience", key); };
-			EnableLocationMultiplier = ReadBool(value("EnableLocationMultiplier"), EnableLocationMultiplier);
-			EnableDifficultyBonus = ReadBool(value("EnableDifficultyBonus"), EnableDifficultyBonus);
-			ShotDifficultyTimeFactor = ReadReal(value("ShotDifficultyTimeFactor"), ShotDifficultyTimeFactor);
-			ShotDifficultyDistFactor = ReadReal(value("ShotDifficultyDistFactor"), ShotDifficultyDistFactor);
-			ShotDifficultyMoveFactor = ReadReal(value("ShotDifficultyMoveFactor"), ShotDifficultyMoveFactor);
-			ShotDifficultyMax = ReadReal(value("ShotDifficultyMax"), ShotDifficultyMax);
-			ShotDifficultyReportMin = ReadReal(value("ShotDifficultyReportMin"), ShotDifficultyReportMin);
+			auto& o = Options;
+			o.EnableLocationMultiplier = ReadBool(value("EnableLocationMultiplier"), o.EnableLocationMultiplier);
+			o.EnableDifficultyBonus = ReadBool(value("EnableDifficultyBonus"), o.EnableDifficultyBonus);
+			o.ShotDifficultyTimeFactor = ReadReal(value("ShotDifficultyTimeFactor"), o.ShotDifficultyTimeFactor);
+			o.ShotDifficultyDistFactor = ReadReal(value("ShotDifficultyDistFactor"), o.ShotDifficultyDistFactor);
+			o.ShotDifficultyMoveFactor = ReadReal(value("ShotDifficultyMoveFactor"), o.ShotDifficultyMoveFactor);
+			o.ShotDifficultyMax = ReadReal(value("ShotDifficultyMax"), o.ShotDifficultyMax);
+			o.ShotDifficultyReportMin = ReadReal(value("ShotDifficultyReportMin"), o.ShotDifficultyReportMin);
 		}
 
-		// A node pattern of [Settings]; an invalid one keeps `current` and is reported.
-		bool ReadNodePattern(const IniSource& source, const char* key, std::string_view def, Pattern& current)
+		// A node pattern of [Settings], compiled again from its own text when the key is missing;
+		// an invalid one keeps `current` and is reported.
+		bool ReadNodePattern(const IniSource& source, const char* key, Pattern& current)
 		{
-			const auto text = FirstValue(source.ini, "Settings", key).value_or(def);
-			auto r = TryCompilePattern(text);
+			auto r = TryCompilePattern(FirstValue(source.ini, "Settings", key).value_or(current.text()));
 			if (r.error)
 				return source.Report(ValueError{ ErrorKind::InvalidPattern, PatternErrorMessage(*r.error) }, "Settings", key);
 			current = std::move(r.pattern);
@@ -107,23 +85,24 @@ namespace Settings
 		bool ReadSettings(const IniSource& source)
 		{
 			const auto value = [&](const char* key) { return FirstValue(source.ini, "Settings", key); };
-			DebugNotification = ReadBool(value("DebugNotification"), DebugNotification);
-			PlayerHitNotification = ReadBool(value("PlayerHitNotification"), PlayerHitNotification);
-			PlayerHitSound = ReadBool(value("PlayerHitSound"), PlayerHitSound);
-			HitNotificationMode = ReadInt(value("HitNotificationMode"), HitNotificationMode);
-			EXPNotificationMode = ReadInt(value("EXPNotificationMode"), EXPNotificationMode);
-			HitEffectNotification = ReadBool(value("HitEffectNotification"), HitEffectNotification);
-			NPCHitNotification = ReadBool(value("NPCHitNotification"), NPCHitNotification);
-			IgnoreHitboxCheck = ReadBool(value("IgnoreHitboxCheck"), IgnoreHitboxCheck);
-			if (ReadNodePattern(source, "LocationExclude", "", LocationExclude))
+			auto& o = Options;
+			o.DebugNotification = ReadBool(value("DebugNotification"), o.DebugNotification);
+			o.PlayerHitNotification = ReadBool(value("PlayerHitNotification"), o.PlayerHitNotification);
+			o.PlayerHitSound = ReadBool(value("PlayerHitSound"), o.PlayerHitSound);
+			o.HitNotificationMode = ReadInt(value("HitNotificationMode"), o.HitNotificationMode);
+			o.EXPNotificationMode = ReadInt(value("EXPNotificationMode"), o.EXPNotificationMode);
+			o.HitEffectNotification = ReadBool(value("HitEffectNotification"), o.HitEffectNotification);
+			o.NPCHitNotification = ReadBool(value("NPCHitNotification"), o.NPCHitNotification);
+			o.IgnoreHitboxCheck = ReadBool(value("IgnoreHitboxCheck"), o.IgnoreHitboxCheck);
+			if (ReadNodePattern(source, "LocationExclude", o.LocationExclude))
 				return false;
-			if (ReadNodePattern(source, "PlayerNodeInclude", ".*", PlayerNodeInclude))
+			if (ReadNodePattern(source, "PlayerNodeInclude", o.PlayerNodeInclude))
 				return false;
-			HPFactor = static_cast<float>(ReadRealStrict(value("HPFactor")).value_or(25.0)) / 100.0F;
-			HPFactorCap = ReadBool(value("HPFactorCap"), HPFactorCap);
-			AmplifyEnchantment = ReadBool(value("AmplifyEnchantment"), AmplifyEnchantment);
-			FloatingTextOffsetX = ReadReal(value("FloatingTextOffsetX"), FloatingTextOffsetX);
-			FloatingTextOffsetY = ReadReal(value("FloatingTextOffsetY"), FloatingTextOffsetY);
+			o.HPFactor = ReadPercent(value("HPFactor"), o.HPFactor);
+			o.HPFactorCap = ReadBool(value("HPFactorCap"), o.HPFactorCap);
+			o.AmplifyEnchantment = ReadBool(value("AmplifyEnchantment"), o.AmplifyEnchantment);
+			o.FloatingTextOffsetX = ReadReal(value("FloatingTextOffsetX"), o.FloatingTextOffsetX);
+			o.FloatingTextOffsetY = ReadReal(value("FloatingTextOffsetY"), o.FloatingTextOffsetY);
 			return true;
 		}
 	}
@@ -222,28 +201,7 @@ namespace Settings
 
 	void Reset()
 	{
-		EnableLocationMultiplier = true;
-		EnableDifficultyBonus = true;
-		ShotDifficultyTimeFactor = 1.0F;
-		ShotDifficultyDistFactor = 1.0F;
-		ShotDifficultyMoveFactor = 1.0F;
-		ShotDifficultyMax = 15.0F;
-		ShotDifficultyReportMin = 1.1F;
-		DebugNotification = true;
-		PlayerHitNotification = true;
-		PlayerHitSound = true;
-		HitNotificationMode = 1;
-		EXPNotificationMode = 2;
-		HitEffectNotification = true;
-		NPCHitNotification = false;
-		IgnoreHitboxCheck = false;
-		LocationExclude = Pattern::Compile("");
-		PlayerNodeInclude = Pattern::Compile(".*");
-		HPFactor = 0.25F;
-		HPFactorCap = true;
-		AmplifyEnchantment = true;
-		FloatingTextOffsetX = 0.0F;
-		FloatingTextOffsetY = 0.04F;
+		Options = GlobalOptions{};
 		LocationRules.clear();
 	}
 }

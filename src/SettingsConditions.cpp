@@ -6,6 +6,8 @@
 // (lines with more than 64 filters of one type are taken 64 at a time, which
 // gives the same answer because each filter is satisfied on its own).
 
+#include "SettingsConditions.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,6 @@
 
 #include "EditorIDMap.h"
 #include "SKSE/Fatal.h"
-#include "Settings.h"
 #include "SettingsIni.h"
 
 namespace Settings
@@ -112,7 +113,7 @@ namespace Settings
 				term.negated = true;
 				t.remove_prefix(1);
 			}
-			term.text = detail::Trim(t, detail::kSpaceClass);
+			term.text = detail::Trim(t, kBlanks);
 			r.filter.terms.push_back(std::move(term));
 		}
 		return r;

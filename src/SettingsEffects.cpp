@@ -1,10 +1,10 @@
 // Location effects: the one-line Effect value ("50% SomeSpell") and the
 // positional EffectName / EffectChance keys.
 
-#include "Settings.h"
-#include "SettingsIni.h"
+#include "SettingsEffects.h"
 
 #include "SKSE/Fatal.h"
+#include "SettingsIni.h"
 
 namespace Settings
 {

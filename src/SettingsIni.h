@@ -14,6 +14,7 @@
 #include <SimpleIni.h>
 
 #include "Settings.h"
+#include "SettingsInternal.h"
 
 namespace Settings::detail
 {
@@ -36,9 +37,9 @@ namespace Settings::detail
 		[[nodiscard]] std::size_t Line(std::string_view section, std::string_view key, std::size_t occurrence = 0) const;
 	};
 
-	// The blanks the INI reader takes off a line, and those of a regular expression's \s.
+	// The blanks the INI reader takes off a line (those of a regular expression's \s are
+	// Settings::kBlanks).
 	inline constexpr std::string_view kLineBlanks = " \t\r\n";
-	inline constexpr std::string_view kSpaceClass = " \t\n\r\f\v";
 
 	// `s` without its leading and trailing `blanks`.
 	[[nodiscard]] std::string_view Trim(std::string_view s, std::string_view blanks) noexcept;

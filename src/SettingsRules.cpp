@@ -30,11 +30,12 @@ namespace Settings::detail
 			return static_cast<std::int32_t>(n);
 		}
 
-		[[nodiscard]] std::int32_t ReadSex(std::optional<std::string_view> text)
+		// "M" or "m" is male, any other text female; none keeps `def`.
+		[[nodiscard]] std::int32_t ReadSex(std::optional<std::string_view> text, std::int32_t def)
 		{
 			const auto t = text.value_or("");
 			if (t.empty())
-				return -1;
+				return def;
 			return (t == "M" || t == "m") ? 0 : 1;
 		}
 
@@ -60,13 +61,12 @@ namespace Settings::detail
 				}
 				if (!CompileInto("Regexp", _regexpText, _rule.Regexp))
 					return false;
-				_rule.hasRegexp = !_regexpText.empty();
 
-				_rule.target.Sex = ReadSex(Value("Sex"));
-				_rule.shooter.Sex = ReadSex(Value("ShooterSex"));
+				_rule.target.Sex = ReadSex(Value("Sex"), _rule.target.Sex);
+				_rule.shooter.Sex = ReadSex(Value("ShooterSex"), _rule.shooter.Sex);
 				if (!CompileInto("EditorID", Value("EditorID").value_or(""), _rule.target.EditorID))
 					return false;
-				_rule.target.AmmoType = ReadInt(Value("AmmoType"), 0);
+				_rule.target.AmmoType = ReadInt(Value("AmmoType"), _rule.target.AmmoType);
 				if (!CompileInto("ShooterEditorID", Value("ShooterEditorID").value_or(""), _rule.shooter.EditorID))
 					return false;
 				_rule.shooter.AmmoType = _rule.target.AmmoType;
@@ -85,24 +85,27 @@ namespace Settings::detail
 			}
 			[[nodiscard]] std::string Text(const char* key) const { return std::string(Value(key).value_or("")); }
 
+			// Each key's default is the fresh rule's own value, but Difficulty's, which is the
+			// rule's Multiplier.
 			void ReadSingleKeys()
 			{
-				_rule.Continue = ReadBool(Value("Continue"), false);
-				_rule.Multiplier = ReadReal(Value("Multiplier"), 1.0F);
-				_rule.Difficulty = ReadReal(Value("Difficulty"), _rule.Multiplier);
-				_rule.SuccessHPFactor = ReadReal(Value("SuccessHPFactor"), 0.0F) / 100.0F;
-				_rule.SuccessChance = ReadInt(Value("SuccessChance"), 100);
-				_rule.SuccessHPFactorCap = ReadBool(Value("SuccessHPFactorCap"), true);
-				_rule.FloatingColorEnemy = ReadInt(Value("FloatingColorEnemy"), 0xFF8000);
-				_rule.FloatingColorSelf = ReadInt(Value("FloatingColorSelf"), 0xFF4040);
-				_rule.FloatingTextSize = ReadInt(Value("FloatingTextSize"), 24);
-				_rule.Deflect = ReadBool(Value("Deflect"), false);
-				_rule.ImpactData = Text("ImpactData");
-				_rule.Message = Text("Message");
-				_rule.MessageFloating = Text("MessageFloating");
-				_rule.HitSound = Text("HitSound");
+				auto& r = _rule;
+				r.Continue = ReadBool(Value("Continue"), r.Continue);
+				r.Multiplier = ReadReal(Value("Multiplier"), r.Multiplier);
+				r.Difficulty = ReadReal(Value("Difficulty"), r.Multiplier);
+				r.SuccessHPFactor = ReadPercent(Value("SuccessHPFactor"), r.SuccessHPFactor);
+				r.SuccessChance = ReadInt(Value("SuccessChance"), r.SuccessChance);
+				r.SuccessHPFactorCap = ReadBool(Value("SuccessHPFactorCap"), r.SuccessHPFactorCap);
+				r.FloatingColorEnemy = ReadInt(Value("FloatingColorEnemy"), r.FloatingColorEnemy);
+				r.FloatingColorSelf = ReadInt(Value("FloatingColorSelf"), r.FloatingColorSelf);
+				r.FloatingTextSize = ReadInt(Value("FloatingTextSize"), r.FloatingTextSize);
+				r.Deflect = ReadBool(Value("Deflect"), r.Deflect);
+				r.ImpactData = Text("ImpactData");
+				r.Message = Text("Message");
+				r.MessageFloating = Text("MessageFloating");
+				r.HitSound = Text("HitSound");
 				_regexpText = Text("Regexp");
-				_rule.UsePerkCondition = Text("UsePerkCondition");
+				r.UsePerkCondition = Text("UsePerkCondition");
 			}
 
 			// Reports an error at the entry; false when the sink is full.

@@ -3,6 +3,8 @@
 // are written over the raw value text so that the platform's `long` (64-bit
 // here) and C library (locale, "inf", hex floats) change nothing.
 
+#include "SettingsValues.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Settings.h"
+#include "Utils.h"
 
 namespace Settings
 {
@@ -86,6 +88,14 @@ namespace Settings
 					exponent = (*first == '-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 			}
 			return significant && position + exponent > 0;
+		}
+
+		// Beyond float's range the conversion would be undefined; the reader gets infinity.
+		[[nodiscard]] float ToFloat(double v) noexcept
+		{
+			if (std::isfinite(v) && std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+				return v < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+			return static_cast<float>(v);
 		}
 	}
 
@@ -170,19 +180,19 @@ namespace Settings
 	float ReadReal(std::optional<std::string_view> text, float def) noexcept
 	{
 		const auto v = ReadRealStrict(text);
-		if (!v)
-			return def;
-		// Beyond float's range the conversion would be undefined; the reader gets infinity.
-		if (std::isfinite(*v) && std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max()))
-			return *v < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-		return static_cast<float>(*v);
+		return v ? ToFloat(*v) : def;
+	}
+
+	float ReadPercent(std::optional<std::string_view> text, float def) noexcept
+	{
+		const auto v = ReadRealStrict(text);
+		return v ? ToFloat(*v) / 100.0F : def;
 	}
 
 	std::int32_t ReadLenientInt(std::string_view text) noexcept
 	{
 		std::size_t i = 0;
-		while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-									  text[i] == '\f' || text[i] == '\v'))
+		while (i < text.size() && kBlanks.find(text[i]) != std::string_view::npos)
 			++i;
 		bool negative = false;
 		if (i < text.size() && (text[i] == '+' || text[i] == '-'))

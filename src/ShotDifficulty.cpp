@@ -103,17 +103,17 @@ namespace Tarsivel
 		bool ruleApplied, float highestDifficulty, FloatingTextBatch& batch)
 	{
 		float factor = 1.0F;
-		if (ruleApplied && Settings::EnableLocationMultiplier && highestDifficulty > 1.0F)
+		if (ruleApplied && Settings::Options.EnableLocationMultiplier && highestDifficulty > 1.0F)
 			factor = highestDifficulty;
-		if (Settings::EnableDifficultyBonus)
-			factor *= GetShotDifficulty(projectile, target, Settings::ShotDifficultyTimeFactor,
-				Settings::ShotDifficultyDistFactor, Settings::ShotDifficultyMoveFactor);
+		if (Settings::Options.EnableDifficultyBonus)
+			factor *= GetShotDifficulty(projectile, target, Settings::Options.ShotDifficultyTimeFactor,
+				Settings::Options.ShotDifficultyDistFactor, Settings::Options.ShotDifficultyMoveFactor);
 
 		factor = Bounded(factor);
 
-		const auto mode = Settings::EXPNotificationMode;
-		if (mode != 0 && (Settings::EnableDifficultyBonus || Settings::EnableLocationMultiplier) &&
-			factor >= Settings::ShotDifficultyReportMin) {
+		const auto mode = Settings::Options.EXPNotificationMode;
+		if (mode != 0 && (Settings::Options.EnableDifficultyBonus || Settings::Options.EnableLocationMultiplier) &&
+			factor >= Settings::Options.ShotDifficultyReportMin) {
 			fmt::memory_buffer text;
 			FormatShotDifficulty(text, factor);
 			bool hud = mode == 2 || mode == 3;
@@ -125,7 +125,7 @@ namespace Tarsivel
 
 		// Written so that a factor that is not a number stays one (and earns nothing)
 		// instead of passing for the cap.
-		const float capped = std::isfinite(factor) ? std::min(factor, Settings::ShotDifficultyMax) : 0.0F;
+		const float capped = std::isfinite(factor) ? std::min(factor, Settings::Options.ShotDifficultyMax) : 0.0F;
 		const auto* weapon = projectile->weaponSource();
 		if (capped > 1.0F && weapon && shooter) {
 			const float experience = (capped - 1.0F) * static_cast<float>(weapon->GetAttackDamage());

@@ -140,7 +140,7 @@ namespace Tarsivel
 			ReplaceImpact(rule, pending);
 
 			if (shooter) {
-				if (Settings::AmplifyEnchantment)
+				if (Settings::Options.AmplifyEnchantment)
 					AmplifyActiveEffects(target, shooter, rule.Multiplier);
 				PlayRuleHitSound(rule, shooterIsPlayer, targetIsPlayer);
 				ShowHitMessage(rule, shooter, shooterIsPlayer, targetIsPlayer, batch);

@@ -31,8 +31,8 @@
 
 #include "Areas.h"
 #include "FormEditorIDMap.h"
+#include "pattern/Backtracker.h"
 #include "REL/Relocation.h"
-#include "PatternBacktrack.h"
 #include "Settings.h"
 #include "sim/Game.h"
 #include "sim/ScatterTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The baseline of the impact benchmarks: the plug-in's own sources, with only the matcher
-// swapped for std::regex (RegexPattern.cpp in place of src/Pattern.cpp), built as a library of
+// swapped for std::regex (RegexPattern.cpp in place of src/pattern/Pattern.cpp), built as a library of
 // its own. Its symbols stay inside it, so it holds its own settings, rules and pending hits
 // beside the benchmark program's; these entry points are all it shows.
 

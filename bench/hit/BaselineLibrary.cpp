@@ -33,7 +33,6 @@ BASELINE_EXPORT void TarsivelBaseline_SetRules(const char* const* patterns, std:
 	for (std::size_t i = 0; i < count; ++i) {
 		Settings::LocationRule rule;
 		rule.name = "Location" + std::to_string(i);
-		rule.hasRegexp = true;
 		rule.Regexp = Settings::CreateRegex(patterns[i]);
 		rule.Multiplier = multiplier;
 		Settings::LocationRules.push_back(std::move(rule));

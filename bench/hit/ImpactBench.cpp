@@ -105,7 +105,6 @@ namespace
 		for (std::size_t i = 0; i < patterns.size(); ++i) {
 			Settings::LocationRule rule;
 			rule.name = "Location" + std::to_string(i);
-			rule.hasRegexp = true;
 			rule.Regexp = Settings::CreateRegex(patterns[i]);
 			rule.Multiplier = 2.0F;
 			Settings::LocationRules.push_back(std::move(rule));

@@ -1,4 +1,4 @@
-// The literal design's matcher, linked in place of src/Pattern.cpp to make the baseline: every
+// The literal design's matcher, linked in place of src/pattern/Pattern.cpp to make the baseline: every
 // pattern is a std::regex (ECMAScript, compiled once) answered by std::regex_match. There is no
 // automaton, so the rule loop hands every test to the pattern and no length rules a name out.
 

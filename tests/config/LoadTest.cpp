@@ -208,7 +208,7 @@ namespace
 				"[Location2]\r\nRegexp = B\r\n[Location1]\r\nRegexp = A\r\n");
 			Settings::Reset();
 			Settings::Load();
-			const bool ok = Settings::HitNotificationMode == 3 && Settings::LocationRules.size() == 2 &&
+			const bool ok = Settings::Options.HitNotificationMode == 3 && Settings::LocationRules.size() == 2 &&
 			                Settings::LocationRules[0].name == "Location1";
 			std::_Exit(ok ? 0 : 5);
 		});

@@ -7,9 +7,9 @@
 #include <random>
 #include <regex>
 
-#include "PatternAutomaton.h"
-#include "PatternBacktrack.h"
-#include "PatternNfa.h"
+#include "pattern/Automaton.h"
+#include "pattern/Backtracker.h"
+#include "pattern/Nfa.h"
 #include "Utils.h"
 #include "support/Allocations.h"
 
@@ -128,35 +128,38 @@ namespace
 		}
 	}
 
-	// The bytes that every match begins with are compared before the table walk.
+	// The bytes that every match begins with are compared before the table walk: a prefix taken
+	// too far or too short shows as a wrong answer at its edge.
 	TEST(Pattern, TheLiteralPrefixIsWhatEveryMatchBeginsWith)
 	{
 		const struct
 		{
 			const char* pattern;
-			const char* prefix;
+			const char* text;
+			bool matches;
 		} cases[] = {
-			{ "NPC Head \\[Head\\]", "NPC Head [Head]" },
-			{ "NPC [LR] Hand", "NPC " },
-			{ "ab|ac", "a" },
-			{ "(?:NPC|NPC) Neck", "NPC Neck" },
-			{ "ab?", "a" },         // the state after "a" accepts: a shorter text matches
-			{ "x?y", "" },
-			{ "a*", "" },
-			{ "^NPC\\b.*", "NPC" },  // after it, any byte that is no word character
-			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuv" },  // capped
+			{ "NPC Head \\[Head\\]", "NPC Head [Head]", true },
+			{ "NPC Head \\[Head\\]", "NPC Head [Head", false },
+			{ "NPC [LR] Hand", "NPC L Hand", true },
+			{ "NPC [LR] Hand", "NPX L Hand", false },
+			{ "ab|ac", "ac", true },
+			{ "ab|ac", "a", false },
+			{ "(?:NPC|NPC) Neck", "NPC Neck", true },
+			{ "ab?", "a", true },  // the state after "a" accepts: a shorter text matches
+			{ "x?y", "y", true },
+			{ "a*", "", true },
+			{ "^NPC\\b.*", "NPC Head", true },  // after it, any byte that is no word character
+			{ "^NPC\\b.*", "NPCHead", false },
+			// Past the prefix's cap of 32 bytes the table walk goes on.
+			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuvwxyz", true },
+			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuvwxy", false },
+			{ "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuv", false },
 		};
 		for (const auto& c : cases) {
 			const auto pattern = CreateRegex(c.pattern);
 			ASSERT_NE(pattern.automaton(), nullptr) << c.pattern;
-			EXPECT_EQ(pattern.automaton()->Prefix(), c.prefix) << c.pattern;
+			EXPECT_EQ(pattern.Matches(c.text), c.matches) << c.pattern << " | " << c.text;
 		}
-		const auto capped = CreateRegex("0123456789abcdefghijklmnopqrstuvwxyz");
-		EXPECT_TRUE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxyz"));
-		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuvwxy"));
-		EXPECT_FALSE(capped.Matches("0123456789abcdefghijklmnopqrstuv"));
-		EXPECT_FALSE(CreateRegex("ab|ac").Matches("a"));
-		EXPECT_TRUE(CreateRegex("ab?").Matches("a"));
 	}
 
 	TEST(Pattern, FastMatchingAllocatesNothing)

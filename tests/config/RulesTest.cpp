@@ -50,7 +50,6 @@ namespace
 	{
 		const auto& r = OneRule("");
 		EXPECT_EQ(r.name, "Location1");
-		EXPECT_FALSE(r.hasRegexp);
 		EXPECT_TRUE(r.Regexp.empty());
 		EXPECT_FALSE(r.Continue);
 		EXPECT_EQ(r.Multiplier, 1.0F);
@@ -88,7 +87,6 @@ namespace
 			"FloatingTextSize = 30\nMessage = Headshot!\nMessageFloating = Crit\nHitSound = UISkillIncrease\n"
 			"ImpactData = BloodImpact\nUsePerkCondition = Deadeye\nEditorID = Bandit.*\nShooterEditorID = Player\n"
 			"AmmoType = 2\n");
-		EXPECT_TRUE(r.hasRegexp);
 		EXPECT_TRUE(r.Regexp.Matches("NPC Head [Head]"));
 		EXPECT_FALSE(r.Regexp.Matches("NPC Neck [Neck]"));
 		EXPECT_TRUE(r.Continue);
@@ -122,7 +120,6 @@ namespace
 		EXPECT_EQ(OneRule("FloatingColorEnemy = #00FF00\n").FloatingColorEnemy, 0xFF8000);
 		EXPECT_EQ(OneRule("Multiplier = 2\nMultiplier = 3\n").Multiplier, 2.0F);
 		EXPECT_EQ(OneRule("multiplier = 4\n").Multiplier, 4.0F);  // single keys: any case
-		EXPECT_FALSE(OneRule("Regexp =\n").hasRegexp);
 		EXPECT_TRUE(OneRule("Regexp =\n").Regexp.empty());
 
 		const auto& r = OneRule("KeywordInclude = A:X\nKeywordInclude = A:Y\nkeywordinclude = A:Z\nKeywordInclude =\n"

@@ -2,9 +2,12 @@
 // syntax (BOM, case, duplicates, comments), and errors as values with lines.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "Helpers.h"
+#include "SettingsInternal.h"
 
 namespace
 {
@@ -21,29 +24,29 @@ namespace
 	TEST_F(Options, DefaultsWhenTheSectionsAreMissing)
 	{
 		ParseClean(Current(""));
-		EXPECT_TRUE(Settings::EnableLocationMultiplier);
-		EXPECT_TRUE(Settings::EnableDifficultyBonus);
-		EXPECT_EQ(Settings::ShotDifficultyTimeFactor, 1.0F);
-		EXPECT_EQ(Settings::ShotDifficultyDistFactor, 1.0F);
-		EXPECT_EQ(Settings::ShotDifficultyMoveFactor, 1.0F);
-		EXPECT_EQ(Settings::ShotDifficultyMax, 15.0F);
-		EXPECT_EQ(Settings::ShotDifficultyReportMin, 1.1F);
-		EXPECT_TRUE(Settings::DebugNotification);
-		EXPECT_TRUE(Settings::PlayerHitNotification);
-		EXPECT_TRUE(Settings::PlayerHitSound);
-		EXPECT_EQ(Settings::HitNotificationMode, 1);
-		EXPECT_EQ(Settings::EXPNotificationMode, 2);
-		EXPECT_TRUE(Settings::HitEffectNotification);
-		EXPECT_FALSE(Settings::NPCHitNotification);
-		EXPECT_FALSE(Settings::IgnoreHitboxCheck);
-		EXPECT_TRUE(Settings::LocationExclude.Matches(""));  // the regex "" matches the empty name only
-		EXPECT_FALSE(Settings::LocationExclude.Matches("NPC Head [Head]"));
-		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("NPC Head [Head]"));
-		EXPECT_EQ(Settings::HPFactor, 0.25F);
-		EXPECT_TRUE(Settings::HPFactorCap);
-		EXPECT_TRUE(Settings::AmplifyEnchantment);
-		EXPECT_EQ(Settings::FloatingTextOffsetX, 0.0F);
-		EXPECT_EQ(Settings::FloatingTextOffsetY, 0.04F);
+		EXPECT_TRUE(Settings::Options.EnableLocationMultiplier);
+		EXPECT_TRUE(Settings::Options.EnableDifficultyBonus);
+		EXPECT_EQ(Settings::Options.ShotDifficultyTimeFactor, 1.0F);
+		EXPECT_EQ(Settings::Options.ShotDifficultyDistFactor, 1.0F);
+		EXPECT_EQ(Settings::Options.ShotDifficultyMoveFactor, 1.0F);
+		EXPECT_EQ(Settings::Options.ShotDifficultyMax, 15.0F);
+		EXPECT_EQ(Settings::Options.ShotDifficultyReportMin, 1.1F);
+		EXPECT_TRUE(Settings::Options.DebugNotification);
+		EXPECT_TRUE(Settings::Options.PlayerHitNotification);
+		EXPECT_TRUE(Settings::Options.PlayerHitSound);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 1);
+		EXPECT_EQ(Settings::Options.EXPNotificationMode, 2);
+		EXPECT_TRUE(Settings::Options.HitEffectNotification);
+		EXPECT_FALSE(Settings::Options.NPCHitNotification);
+		EXPECT_FALSE(Settings::Options.IgnoreHitboxCheck);
+		EXPECT_TRUE(Settings::Options.LocationExclude.Matches(""));  // the regex "" matches the empty name only
+		EXPECT_FALSE(Settings::Options.LocationExclude.Matches("NPC Head [Head]"));
+		EXPECT_TRUE(Settings::Options.PlayerNodeInclude.Matches("NPC Head [Head]"));
+		EXPECT_EQ(Settings::Options.HPFactor, 0.25F);
+		EXPECT_TRUE(Settings::Options.HPFactorCap);
+		EXPECT_TRUE(Settings::Options.AmplifyEnchantment);
+		EXPECT_EQ(Settings::Options.FloatingTextOffsetX, 0.0F);
+		EXPECT_EQ(Settings::Options.FloatingTextOffsetY, 0.04F);
 		EXPECT_TRUE(Settings::LocationRules.empty());
 	}
 
@@ -57,21 +60,21 @@ namespace
 	TEST_F(Options, BooleansByTheValueRule)
 	{
 		const BoolOption cases[] = {
-			{ "[Settings]\nDebugNotification = off", &Settings::DebugNotification, false },
-			{ "[Settings]\nDebugNotification = on", &Settings::DebugNotification, true },
-			{ "[Settings]\nDebugNotification = maybe", &Settings::DebugNotification, true },
-			{ "[Settings]\nNPCHitNotification = yes", &Settings::NPCHitNotification, true },
-			{ "[Settings]\nNPCHitNotification = maybe", &Settings::NPCHitNotification, false },
-			{ "[Settings]\nIgnoreHitboxCheck = 1", &Settings::IgnoreHitboxCheck, true },
-			{ "[Settings]\nHPFactorCap = false", &Settings::HPFactorCap, false },
-			{ "[Settings]\nAmplifyEnchantment = n", &Settings::AmplifyEnchantment, false },
-			{ "[Settings]\nPlayerHitSound = F", &Settings::PlayerHitSound, false },
-			{ "[Settings]\nHitEffectNotification = 0", &Settings::HitEffectNotification, false },
-			{ "[Settings]\nPlayerHitNotification = No", &Settings::PlayerHitNotification, false },
-			{ "[Experience]\nEnableLocationMultiplier = false", &Settings::EnableLocationMultiplier, false },
-			{ "[Experience]\nEnableDifficultyBonus = OFF", &Settings::EnableDifficultyBonus, false },
+			{ "[Settings]\nDebugNotification = off", &Settings::Options.DebugNotification, false },
+			{ "[Settings]\nDebugNotification = on", &Settings::Options.DebugNotification, true },
+			{ "[Settings]\nDebugNotification = maybe", &Settings::Options.DebugNotification, true },
+			{ "[Settings]\nNPCHitNotification = yes", &Settings::Options.NPCHitNotification, true },
+			{ "[Settings]\nNPCHitNotification = maybe", &Settings::Options.NPCHitNotification, false },
+			{ "[Settings]\nIgnoreHitboxCheck = 1", &Settings::Options.IgnoreHitboxCheck, true },
+			{ "[Settings]\nHPFactorCap = false", &Settings::Options.HPFactorCap, false },
+			{ "[Settings]\nAmplifyEnchantment = n", &Settings::Options.AmplifyEnchantment, false },
+			{ "[Settings]\nPlayerHitSound = F", &Settings::Options.PlayerHitSound, false },
+			{ "[Settings]\nHitEffectNotification = 0", &Settings::Options.HitEffectNotification, false },
+			{ "[Settings]\nPlayerHitNotification = No", &Settings::Options.PlayerHitNotification, false },
+			{ "[Experience]\nEnableLocationMultiplier = false", &Settings::Options.EnableLocationMultiplier, false },
+			{ "[Experience]\nEnableDifficultyBonus = OFF", &Settings::Options.EnableDifficultyBonus, false },
 			// Keys of another section are not read.
-			{ "[Experience]\nDebugNotification = off", &Settings::DebugNotification, true },
+			{ "[Experience]\nDebugNotification = off", &Settings::Options.DebugNotification, true },
 		};
 		for (const auto& c : cases) {
 			ParseClean(Current(c.ini));
@@ -90,22 +93,24 @@ namespace
 	TEST_F(Options, NumbersByTheValueRules)
 	{
 		const NumberOption cases[] = {
-			{ "[Settings]\nHitNotificationMode = 0x3", &Settings::HitNotificationMode, nullptr, 3 },
-			{ "[Settings]\nHitNotificationMode = three", &Settings::HitNotificationMode, nullptr, 1 },
-			{ "[Settings]\nHitNotificationMode = 2 ; both", &Settings::HitNotificationMode, nullptr, 1 },
-			{ "[Settings]\nEXPNotificationMode = 0", &Settings::EXPNotificationMode, nullptr, 0 },
-			{ "[Settings]\nEXPNotificationMode = 9999999999", &Settings::EXPNotificationMode, nullptr, 2147483647 },
-			{ "[Settings]\nHPFactor = 50", nullptr, &Settings::HPFactor, 0.5F },
-			{ "[Settings]\nHPFactor = -10", nullptr, &Settings::HPFactor, -0.1F },
-			{ "[Settings]\nHPFactor =", nullptr, &Settings::HPFactor, 0.25F },
-			{ "[Settings]\nHPFactor = lots", nullptr, &Settings::HPFactor, 0.25F },
-			{ "[Settings]\nFloatingTextOffsetY = -0.5", nullptr, &Settings::FloatingTextOffsetY, -0.5F },
-			{ "[Settings]\nFloatingTextOffsetX = 0.1.2", nullptr, &Settings::FloatingTextOffsetX, 0.0F },
-			{ "[Experience]\nShotDifficultyMax = 1e1", nullptr, &Settings::ShotDifficultyMax, 10.0F },
-			{ "[Experience]\nShotDifficultyReportMin = 2", nullptr, &Settings::ShotDifficultyReportMin, 2.0F },
-			{ "[Experience]\nShotDifficultyTimeFactor = 0.5", nullptr, &Settings::ShotDifficultyTimeFactor, 0.5F },
-			{ "[Experience]\nShotDifficultyDistFactor = x", nullptr, &Settings::ShotDifficultyDistFactor, 1.0F },
-			{ "[Experience]\nShotDifficultyMoveFactor = 3", nullptr, &Settings::ShotDifficultyMoveFactor, 3.0F },
+			{ "[Settings]\nHitNotificationMode = 0x3", &Settings::Options.HitNotificationMode, nullptr, 3 },
+			{ "[Settings]\nHitNotificationMode = three", &Settings::Options.HitNotificationMode, nullptr, 1 },
+			{ "[Settings]\nHitNotificationMode = 2 ; both", &Settings::Options.HitNotificationMode, nullptr, 1 },
+			{ "[Settings]\nEXPNotificationMode = 0", &Settings::Options.EXPNotificationMode, nullptr, 0 },
+			{ "[Settings]\nEXPNotificationMode = 9999999999", &Settings::Options.EXPNotificationMode, nullptr, 2147483647 },
+			{ "[Settings]\nHPFactor = 50", nullptr, &Settings::Options.HPFactor, 0.5F },
+			{ "[Settings]\nHPFactor = -10", nullptr, &Settings::Options.HPFactor, -0.1F },
+			{ "[Settings]\nHPFactor =", nullptr, &Settings::Options.HPFactor, 0.25F },
+			{ "[Settings]\nHPFactor = lots", nullptr, &Settings::Options.HPFactor, 0.25F },
+			// Past a float, as the reals are: infinity, not an undefined conversion.
+			{ "[Settings]\nHPFactor = 1e300", nullptr, &Settings::Options.HPFactor, std::numeric_limits<double>::infinity() },
+			{ "[Settings]\nFloatingTextOffsetY = -0.5", nullptr, &Settings::Options.FloatingTextOffsetY, -0.5F },
+			{ "[Settings]\nFloatingTextOffsetX = 0.1.2", nullptr, &Settings::Options.FloatingTextOffsetX, 0.0F },
+			{ "[Experience]\nShotDifficultyMax = 1e1", nullptr, &Settings::Options.ShotDifficultyMax, 10.0F },
+			{ "[Experience]\nShotDifficultyReportMin = 2", nullptr, &Settings::Options.ShotDifficultyReportMin, 2.0F },
+			{ "[Experience]\nShotDifficultyTimeFactor = 0.5", nullptr, &Settings::Options.ShotDifficultyTimeFactor, 0.5F },
+			{ "[Experience]\nShotDifficultyDistFactor = x", nullptr, &Settings::Options.ShotDifficultyDistFactor, 1.0F },
+			{ "[Experience]\nShotDifficultyMoveFactor = 3", nullptr, &Settings::Options.ShotDifficultyMoveFactor, 3.0F },
 		};
 		for (const auto& c : cases) {
 			ParseClean(Current(c.ini));
@@ -120,35 +125,56 @@ namespace
 	{
 		// Lower-case section and key names are found.
 		ParseClean(Current("[settings]\ndebugnotification = off\nhitnotificationmode = 2\n"));
-		EXPECT_FALSE(Settings::DebugNotification);
-		EXPECT_EQ(Settings::HitNotificationMode, 2);
+		EXPECT_FALSE(Settings::Options.DebugNotification);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 2);
 
 		// The first of two entries counts, also across two blocks of one section.
 		ParseClean(Current("[Settings]\nHitNotificationMode = 3\nHitNotificationMode = 2\n"));
-		EXPECT_EQ(Settings::HitNotificationMode, 3);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 3);
 		ParseClean(Current("[Settings]\nHitNotificationMode = 3\n[Experience]\n[SETTINGS]\nHitNotificationMode = 2\n"));
-		EXPECT_EQ(Settings::HitNotificationMode, 3);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 3);
 
 		// Comments, blank lines and lines without '=' are ignored; quotes stay in the value.
 		ParseClean(Current("; a comment\n# another\n\n[Settings]\nnonsense line\n  DebugNotification  =  off  \n"
 						   "PlayerNodeInclude = \"NPC.*\"\n"));
-		EXPECT_FALSE(Settings::DebugNotification);
-		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("\"NPC Head\""));
-		EXPECT_FALSE(Settings::PlayerNodeInclude.Matches("NPC Head"));
+		EXPECT_FALSE(Settings::Options.DebugNotification);
+		EXPECT_TRUE(Settings::Options.PlayerNodeInclude.Matches("\"NPC Head\""));
+		EXPECT_FALSE(Settings::Options.PlayerNodeInclude.Matches("NPC Head"));
 
 		// A byte-order mark and Windows line ends change nothing.
 		ParseClean("\xEF\xBB\xBF[Version]\r\nMajor = 2\r\n[Settings]\r\nDebugNotification = off\r\n");
-		EXPECT_FALSE(Settings::DebugNotification);
+		EXPECT_FALSE(Settings::Options.DebugNotification);
+	}
+
+	// Parse reads each option with its current value as the default: a second text without
+	// the keys keeps what the first set, the percentage and the node patterns as well.
+	TEST_F(Options, AMissingKeyKeepsTheCurrentValue)
+	{
+		const std::string first = "[Experience]\nShotDifficultyMax = 3\n[Settings]\nDebugNotification = off\n"
+		                          "HitNotificationMode = 2\nHPFactor = 50\nPlayerNodeInclude = NPC .*\nLocationExclude = Bow\n";
+		Settings::Reset();
+		for (const auto& text : { first, std::string("[Experience]\n[Settings]\nHPFactor = lots\n") }) {
+			Settings::ErrorSink sink;
+			Settings::Parse(Current(text), sink);
+			EXPECT_TRUE(sink.errors.empty()) << text;
+		}
+		EXPECT_EQ(Settings::Options.ShotDifficultyMax, 3.0F);
+		EXPECT_FALSE(Settings::Options.DebugNotification);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 2);
+		EXPECT_EQ(Settings::Options.HPFactor, 0.5F);
+		EXPECT_TRUE(Settings::Options.PlayerNodeInclude.Matches("NPC Head"));
+		EXPECT_FALSE(Settings::Options.PlayerNodeInclude.Matches("Head"));
+		EXPECT_TRUE(Settings::Options.LocationExclude.Matches("Bow"));
 	}
 
 	TEST_F(Options, NodePatternsAreCompiled)
 	{
 		ParseClean(Current("[Settings]\nLocationExclude = .*Weapon.*|SHIELD\nPlayerNodeInclude = NPC .*\n"));
-		EXPECT_TRUE(Settings::LocationExclude.Matches("WeaponBow"));
-		EXPECT_TRUE(Settings::LocationExclude.Matches("SHIELD"));
-		EXPECT_FALSE(Settings::LocationExclude.Matches(""));
-		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("NPC Head [Head]"));
-		EXPECT_FALSE(Settings::PlayerNodeInclude.Matches("Bip01"));
+		EXPECT_TRUE(Settings::Options.LocationExclude.Matches("WeaponBow"));
+		EXPECT_TRUE(Settings::Options.LocationExclude.Matches("SHIELD"));
+		EXPECT_FALSE(Settings::Options.LocationExclude.Matches(""));
+		EXPECT_TRUE(Settings::Options.PlayerNodeInclude.Matches("NPC Head [Head]"));
+		EXPECT_FALSE(Settings::Options.PlayerNodeInclude.Matches("Bip01"));
 	}
 
 	struct GateCase
@@ -190,7 +216,7 @@ namespace
 			const auto errors = ParseAll(c.text + "[Settings]\nHitNotificationMode = 3\n");
 			if (c.passes) {
 				EXPECT_TRUE(errors.empty()) << c.text;
-				EXPECT_EQ(Settings::HitNotificationMode, 3) << c.text;
+				EXPECT_EQ(Settings::Options.HitNotificationMode, 3) << c.text;
 				continue;
 			}
 			ASSERT_EQ(errors.size(), 1u) << c.text;
@@ -200,7 +226,7 @@ namespace
 				"You are using an old version of the INI file. Please download the new version or read the mod "
 				"description page on how to upgrade the INI to the new version before continuing. " + c.cause)
 				<< c.text;
-			EXPECT_EQ(Settings::HitNotificationMode, 1) << c.text;
+			EXPECT_EQ(Settings::Options.HitNotificationMode, 1) << c.text;
 		}
 	}
 
@@ -251,7 +277,7 @@ namespace
 		}
 		EXPECT_EQ(sink.errors[1].message, "Invalid keyword format. Expecting 1 of ':' but found 2. (A:Foo:Bar)");
 		// A check goes on after an error: what follows is still read.
-		EXPECT_EQ(Settings::HPFactor, 0.5F);
+		EXPECT_EQ(Settings::Options.HPFactor, 0.5F);
 		ASSERT_EQ(Settings::LocationRules.size(), 2u);
 		EXPECT_EQ(Settings::LocationRules[1].effects.size(), 1u);
 
@@ -262,7 +288,7 @@ namespace
 		Settings::Parse(text, first);
 		ASSERT_EQ(first.errors.size(), 1u);
 		EXPECT_EQ(first.errors[0].key, "LocationExclude");
-		EXPECT_EQ(Settings::HPFactor, 0.25F);
+		EXPECT_EQ(Settings::Options.HPFactor, 0.25F);
 		EXPECT_TRUE(Settings::LocationRules.empty());
 	}
 

@@ -12,7 +12,7 @@ namespace
 	[[nodiscard]] const Settings::LocationRule* FindRule(std::string_view node)
 	{
 		for (const auto& r : Settings::LocationRules)
-			if (r.hasRegexp && r.Regexp.Matches(node))
+			if (r.Regexp.Matches(node))
 				return &r;
 		return nullptr;
 	}
@@ -24,14 +24,14 @@ namespace
 	TEST_F(ShippedIni, ParsesWithoutErrorWithTheDefaultOptions)
 	{
 		config_test::ParseClean(support::ReadFile(TARSIVEL_SHIPPED_INI));
-		EXPECT_TRUE(Settings::DebugNotification);
-		EXPECT_EQ(Settings::HitNotificationMode, 1);
-		EXPECT_EQ(Settings::EXPNotificationMode, 2);
-		EXPECT_EQ(Settings::HPFactor, 0.25F);
-		EXPECT_EQ(Settings::ShotDifficultyMax, 15.0F);
-		EXPECT_EQ(Settings::FloatingTextOffsetY, 0.04F);
-		EXPECT_TRUE(Settings::LocationExclude.Matches(""));
-		EXPECT_TRUE(Settings::PlayerNodeInclude.Matches("NPC Head [Head]"));
+		EXPECT_TRUE(Settings::Options.DebugNotification);
+		EXPECT_EQ(Settings::Options.HitNotificationMode, 1);
+		EXPECT_EQ(Settings::Options.EXPNotificationMode, 2);
+		EXPECT_EQ(Settings::Options.HPFactor, 0.25F);
+		EXPECT_EQ(Settings::Options.ShotDifficultyMax, 15.0F);
+		EXPECT_EQ(Settings::Options.FloatingTextOffsetY, 0.04F);
+		EXPECT_TRUE(Settings::Options.LocationExclude.Matches(""));
+		EXPECT_TRUE(Settings::Options.PlayerNodeInclude.Matches("NPC Head [Head]"));
 	}
 
 	TEST_F(ShippedIni, CoversTheHumanoidSkeleton)

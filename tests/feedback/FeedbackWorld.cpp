@@ -10,8 +10,7 @@ namespace feedback
 	{
 		Settings::LocationRule rule;
 		rule.name = "Location1";
-		rule.hasRegexp = !regexp.empty();
-		rule.Regexp = Settings::Pattern::Compile(regexp);
+		rule.Regexp = Settings::CreateRegex(regexp);
 		return rule;
 	}
 

@@ -291,8 +291,8 @@ namespace
 			sim::SetCamera({});
 			sim::SetPlayerCameraPresent(c.cameraPresent);
 			sim::SetCameraState(c.cameraState);
-			Settings::FloatingTextOffsetX = 0.1F;
-			Settings::FloatingTextOffsetY = -0.2F;
+			Settings::Options.FloatingTextOffsetX = 0.1F;
+			Settings::Options.FloatingTextOffsetY = -0.2F;
 			auto* player = ThePlayer({ 0, 0, 0 });
 			auto* npc = PlaceNpc({ 0, 3000, 0 });
 			auto* target = c.targetIsPlayer ? player->AsActor() : npc;

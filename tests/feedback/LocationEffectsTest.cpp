@@ -28,7 +28,7 @@ namespace
 			rule.FloatingColorEnemy = 0xff8000;
 			rule.FloatingTextSize = 20;
 			Hooks::CapturedHitDamage = 10.0F;
-			Settings::HPFactor = 0.0F;  // chances as written, unless a test scales them
+			Settings::Options.HPFactor = 0.0F;  // chances as written, unless a test scales them
 		}
 
 		RE::MagicItem* Item(RE::FormType type, const std::string& editorID, std::vector<RE::EffectSetting*> effects,
@@ -125,7 +125,7 @@ namespace
 			SCOPED_TRACE(static_cast<int>(c.type));
 			Reboot();
 			OpenWidget();
-			Settings::HitEffectNotification = true;
+			Settings::Options.HitEffectNotification = true;
 			Item(c.type, "Magic", { damage }, "Frost");
 			Effects({ { "Magic", 100 } });
 			FloatingTextBatch batch;
@@ -188,8 +188,8 @@ namespace
 	{
 		Item(RE::FormType::Spell, "FireBolt", { damage });
 		Effects({ { "FireBolt", 100 } });
-		Settings::HPFactor = 0.25F;
-		Settings::HPFactorCap = true;
+		Settings::Options.HPFactor = 0.25F;
+		Settings::Options.HPFactorCap = true;
 		Hooks::CapturedHitDamage = 10.0F;  // the NPC's base health is 100
 		constexpr std::size_t kImpacts = 1000;
 		const auto draws = feedback::ReplayDraws(99, kImpacts);
@@ -224,10 +224,10 @@ namespace
 			SCOPED_TRACE(c.what);
 			Reboot();
 			OpenWidget();
-			Settings::HitEffectNotification = c.hitEffectNotification;
-			Settings::NPCHitNotification = c.npcHitNotification;
-			Settings::PlayerHitNotification = false;
-			Settings::HitNotificationMode = 0;  // plays no part here
+			Settings::Options.HitEffectNotification = c.hitEffectNotification;
+			Settings::Options.NPCHitNotification = c.npcHitNotification;
+			Settings::Options.PlayerHitNotification = false;
+			Settings::Options.HitNotificationMode = 0;  // plays no part here
 			auto* archer = PlaceNpc({ 0, 900, 0 }, "Archer");
 			RE::Actor* shooter = c.shooter == 0 ? player : c.shooter == 1 ? archer : nullptr;
 			RE::Actor* target = c.targetIsPlayer ? player : npc;

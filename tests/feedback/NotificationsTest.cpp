@@ -53,7 +53,7 @@ namespace
 			Reboot();
 			if (c.widget)
 				OpenWidget();
-			Settings::HitNotificationMode = c.mode;
+			Settings::Options.HitNotificationMode = c.mode;
 
 			FloatingTextBatch batch;
 			Tarsivel::ShowHitMessage(rule, player, true, false, batch);
@@ -97,8 +97,8 @@ namespace
 			Reboot();
 			if (c.widget)
 				OpenWidget();
-			Settings::HitNotificationMode = c.mode;
-			Settings::PlayerHitNotification = c.playerHitNotification;
+			Settings::Options.HitNotificationMode = c.mode;
+			Settings::Options.PlayerHitNotification = c.playerHitNotification;
 
 			FloatingTextBatch batch;
 			Tarsivel::ShowHitMessage(rule, npc, false, true, batch);
@@ -121,8 +121,8 @@ namespace
 			SCOPED_TRACE(::testing::Message() << "NPCHitNotification " << npcHits);
 			Reboot();
 			OpenWidget();
-			Settings::HitNotificationMode = 3;
-			Settings::NPCHitNotification = npcHits;
+			Settings::Options.HitNotificationMode = 3;
+			Settings::Options.NPCHitNotification = npcHits;
 			FloatingTextBatch batch;
 			Tarsivel::ShowHitMessage(rule, other, false, false, batch);
 			EXPECT_EQ(batch.Entries().size(), npcHits ? 1u : 0u);
@@ -138,7 +138,7 @@ namespace
 	TEST_F(Notifications, TheFloatingMessageIsPreferredForTheWidgetOnly)
 	{
 		rule.MessageFloating = "HEAD";
-		Settings::HitNotificationMode = 3;
+		Settings::Options.HitNotificationMode = 3;
 		OpenWidget();
 		FloatingTextBatch batch;
 		Tarsivel::ShowHitMessage(rule, player, true, false, batch);
@@ -151,7 +151,7 @@ namespace
 	{
 		rule.Message.clear();
 		rule.MessageFloating = "HEAD";
-		Settings::HitNotificationMode = 1;  // widget absent: the fallback needs a Message
+		Settings::Options.HitNotificationMode = 1;  // widget absent: the fallback needs a Message
 		FloatingTextBatch batch;
 		Tarsivel::ShowHitMessage(rule, player, true, false, batch);
 		EXPECT_TRUE(batch.Entries().empty());
@@ -161,7 +161,7 @@ namespace
 	TEST_F(Notifications, ANegativeSizeReachesTheWidgetAsUnsigned)
 	{
 		rule.FloatingTextSize = -1;
-		Settings::HitNotificationMode = 1;
+		Settings::Options.HitNotificationMode = 1;
 		OpenWidget();
 		FloatingTextBatch batch;
 		Tarsivel::ShowHitMessage(rule, player, true, false, batch);
@@ -191,7 +191,7 @@ namespace
 			SCOPED_TRACE(::testing::Message() << c.shooterIsPlayer << c.targetIsPlayer << c.playerHitSound << c.sound);
 			const auto before = sim::PlayedSounds().size();
 			rule.HitSound = c.sound;
-			Settings::PlayerHitSound = c.playerHitSound;
+			Settings::Options.PlayerHitSound = c.playerHitSound;
 			Tarsivel::PlayRuleHitSound(rule, c.shooterIsPlayer, c.targetIsPlayer);
 			const auto played = sim::PlayedSounds();
 			ASSERT_EQ(played.size(), before + (c.played ? 1 : 0));
@@ -203,12 +203,12 @@ namespace
 
 	TEST_F(Notifications, DebugNoticesNameTheNode)
 	{
-		Settings::DebugNotification = false;
+		Settings::Options.DebugNotification = false;
 		Tarsivel::ShowDebugNotices("NPC Head [Head]", true, true);
 		EXPECT_TRUE(sim::Notifications().empty());
 		EXPECT_TRUE(sim::ConsoleLines().empty());
 
-		Settings::DebugNotification = true;
+		Settings::Options.DebugNotification = true;
 		Tarsivel::ShowDebugNotices("NPC Head [Head]", true, false);
 		Tarsivel::ShowDebugNotices("NPC Spine [Spn0]", false, true);
 		Tarsivel::ShowDebugNotices("", true, false);

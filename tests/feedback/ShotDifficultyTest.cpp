@@ -148,9 +148,9 @@ namespace
 			shot.distanceMoved = 100.0F;
 			projectile = Strike(shot);
 			ASSERT_NE(projectile, nullptr);
-			Settings::EnableDifficultyBonus = false;
-			Settings::EnableLocationMultiplier = true;
-			Settings::EXPNotificationMode = 2;
+			Settings::Options.EnableDifficultyBonus = false;
+			Settings::Options.EnableLocationMultiplier = true;
+			Settings::Options.EXPNotificationMode = 2;
 		}
 
 		void Award(bool ruleApplied, float highest)
@@ -204,8 +204,8 @@ namespace
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.what);
 			Reboot();
-			Settings::EnableLocationMultiplier = c.locationMultiplier;
-			Settings::EnableDifficultyBonus = c.difficultyBonus;
+			Settings::Options.EnableLocationMultiplier = c.locationMultiplier;
+			Settings::Options.EnableDifficultyBonus = c.difficultyBonus;
 			Award(c.ruleApplied, c.highest);
 			EXPECT_TRUE(sim::Notifications().empty());
 			EXPECT_TRUE(sim::ExperienceAwards().empty());
@@ -231,10 +231,10 @@ namespace
 	TEST_F(ShotAward, TheShotsOwnDifficultyMultipliesTheLocation)
 	{
 		projectile->livingTime() = 1.1F;  // time term 1.5: difficulty 2.5
-		Settings::EnableDifficultyBonus = true;
-		Settings::ShotDifficultyDistFactor = 0.0F;
-		Settings::ShotDifficultyMoveFactor = 0.0F;
-		Settings::ShotDifficultyTimeFactor = 1.0F;
+		Settings::Options.EnableDifficultyBonus = true;
+		Settings::Options.ShotDifficultyDistFactor = 0.0F;
+		Settings::Options.ShotDifficultyMoveFactor = 0.0F;
+		Settings::Options.ShotDifficultyTimeFactor = 1.0F;
 		Award(true, 2.0F);
 		EXPECT_EQ(feedback::HudTexts(), (std::vector<std::string>{ "Shot difficulty: 5.0" }));
 		ASSERT_EQ(sim::ExperienceAwards().size(), 1u);
@@ -262,9 +262,9 @@ namespace
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.what);
 			Reboot();
-			Settings::ShotDifficultyMax = c.max;
-			Settings::EnableDifficultyBonus = c.timeFactor != 0.0F;
-			Settings::ShotDifficultyTimeFactor = c.timeFactor;
+			Settings::Options.ShotDifficultyMax = c.max;
+			Settings::Options.EnableDifficultyBonus = c.timeFactor != 0.0F;
+			Settings::Options.ShotDifficultyTimeFactor = c.timeFactor;
 			projectile->livingTime() = 1.1F;
 			Award(true, c.highest);
 			EXPECT_EQ(feedback::HudTexts(), (std::vector<std::string>{ c.shown }));
@@ -279,7 +279,7 @@ namespace
 	{
 		sim::SetVelocity(target, { kNaN, kNaN, kNaN });
 		projectile->livingTime() = 0.1F;
-		Settings::EnableDifficultyBonus = true;
+		Settings::Options.EnableDifficultyBonus = true;
 		Award(false, 1.0F);
 		EXPECT_TRUE(sim::ExperienceAwards().empty());
 	}
@@ -302,7 +302,7 @@ namespace
 			Reboot();
 			if (c.widget)
 				OpenWidget();
-			Settings::EXPNotificationMode = c.mode;
+			Settings::Options.EXPNotificationMode = c.mode;
 			Award(true, 3.0F);
 			ASSERT_EQ(batch->Entries().size(), c.floating);
 			if (c.floating) {

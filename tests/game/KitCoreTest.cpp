@@ -122,8 +122,8 @@ namespace
 			auto& g = BootForKit(version);
 			EXPECT_EQ(REL::Module::get().base(), g.ModuleBase());
 			EXPECT_EQ(REL::Module::get().version(), sim::FileVersion(version));
-			const auto matrix = REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se.id, RE::Offset::kWorldToCameraMatrix.ae.id);
-			EXPECT_EQ(matrix.address(), reinterpret_cast<std::uintptr_t>(&sim::WorldToCameraMatrix()[0][0]));
+			EXPECT_EQ(RE::Offset::kWorldToCameraMatrix.Address(REL::Module::get().version()),
+				reinterpret_cast<std::uintptr_t>(&sim::WorldToCameraMatrix()[0][0]));
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton(), sim::Player());
 			EXPECT_EQ(RE::PlayerCharacter::GetSingleton()->GetFormID(), 0x14U);
 		}

@@ -133,7 +133,7 @@ namespace
 		pose.farPlane = 1010;
 		sim::SetCamera(pose);
 		const auto& matrix = *reinterpret_cast<const float(*)[4][4]>(
-			REL::RelocationID(RE::Offset::kWorldToCameraMatrix.se.id, RE::Offset::kWorldToCameraMatrix.ae.id).address());
+			RE::Offset::kWorldToCameraMatrix.Address(REL::Module::get().version()));
 		const RE::NiRect<float> port{ 0, 1, 0, 1 };
 
 		struct Case

@@ -62,9 +62,9 @@ namespace
 	{
 		const auto& c = GetParam();
 		if (c.exclude)
-			Settings::LocationExclude = Settings::Pattern::Compile(c.exclude);
+			Settings::Options.LocationExclude = Settings::Pattern::Compile(c.exclude);
 		if (c.playerInclude)
-			Settings::PlayerNodeInclude = Settings::Pattern::Compile(c.playerInclude);
+			Settings::Options.PlayerNodeInclude = Settings::Pattern::Compile(c.playerInclude);
 		const auto tree = BuildTree();
 
 		float distance = -1.0F;
@@ -149,7 +149,7 @@ namespace
 	{
 		auto* npc = Npc();
 		auto* foot = NodeOf(npc, sim::Bone::kLFoot);
-		Settings::LocationExclude = Settings::Pattern::Compile(sim::Bone::kLFoot);
+		Settings::Options.LocationExclude = Settings::Pattern::Compile(sim::Bone::kLFoot);
 		EXPECT_EQ(LocateHitNode(npc, Impact(PointOf(npc, sim::Bone::kHead), foot)), foot);
 	}
 
@@ -157,7 +157,7 @@ namespace
 	{
 		auto* npc = Npc();
 		auto* foot = NodeOf(npc, sim::Bone::kLFoot);
-		Settings::IgnoreHitboxCheck = true;
+		Settings::Options.IgnoreHitboxCheck = true;
 		auto* found = LocateHitNode(npc, Impact(PointOf(npc, sim::Bone::kHead), foot));
 		ASSERT_NE(found, nullptr);
 		EXPECT_EQ(std::string_view{ found->GetName() }, sim::Bone::kHead);

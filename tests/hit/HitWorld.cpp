@@ -55,7 +55,6 @@ namespace hit
 	{
 		Settings::LocationRule rule;
 		rule.name = "Location1";
-		rule.hasRegexp = !regexp.empty();
 		rule.Regexp = Settings::CreateRegex(regexp);
 		rule.Multiplier = multiplier;
 		rule.Difficulty = multiplier;

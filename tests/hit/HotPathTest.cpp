@@ -39,7 +39,7 @@ namespace
 		if (!support::CountingAllocations())
 			GTEST_SKIP() << "the sanitizer owns operator new";
 		for (const bool searched : { false, true }) {
-			Settings::IgnoreHitboxCheck = searched;
+			Settings::Options.IgnoreHitboxCheck = searched;
 			auto arrow = Strike(sim::Shot::At(shooter, target, PointOf(target, sim::Bone::kHead),
 				NodeOf(target, sim::Bone::kHead)));
 			Hooks::ResetPendingHits();
@@ -56,7 +56,7 @@ namespace
 	{
 		if (!support::CountingAllocations())
 			GTEST_SKIP() << "the sanitizer owns operator new";
-		Settings::LocationExclude = Settings::Pattern::Compile("WEAPON|QUIVER");
+		Settings::Options.LocationExclude = Settings::Pattern::Compile("WEAPON|QUIVER");
 		RE::Projectile::ImpactData impact{};
 		impact.desiredTargetLoc = PointOf(target, sim::Bone::kRHand);
 

@@ -209,7 +209,7 @@ namespace
 			LoopCase{ "a rule without Regexp never applies",
 				[] {
 					auto rule = Rule(".*", 7.0F);
-					rule.hasRegexp = false;
+					rule.Regexp = {};
 					return std::vector{ rule, Rule("NPC Foot.*", 3.0F) };
 				},
 				0, 1.0F },
@@ -503,11 +503,11 @@ namespace
 		auto* effect = sim::AddActiveEffect(target, { .baseEffect = fire, .caster = shooter, .magnitude = 10.0F });
 		SetRules({ Rule(".*", 2.0F, true), Rule(".*", 1.5F) });
 
-		Settings::AmplifyEnchantment = false;
+		Settings::Options.AmplifyEnchantment = false;
 		Fire(ShotAt(sim::Bone::kHead));
 		EXPECT_FLOAT_EQ(effect->magnitude, 10.0F);
 
-		Settings::AmplifyEnchantment = true;
+		Settings::Options.AmplifyEnchantment = true;
 		Fire(ShotAt(sim::Bone::kHead));
 		EXPECT_FLOAT_EQ(effect->magnitude, 30.0F);
 	}

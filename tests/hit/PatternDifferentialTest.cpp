@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "HitWorld.h"
-#include "PatternAutomaton.h"
+#include "pattern/Automaton.h"
 #include "support/Child.h"
 
 namespace
@@ -27,7 +27,7 @@ namespace
 	// Every pattern the loaded configuration holds.
 	std::vector<Settings::Pattern> ConfiguredPatterns()
 	{
-		std::vector<Settings::Pattern> out{ Settings::LocationExclude, Settings::PlayerNodeInclude };
+		std::vector<Settings::Pattern> out{ Settings::Options.LocationExclude, Settings::Options.PlayerNodeInclude };
 		for (const auto& rule : Settings::LocationRules) {
 			out.push_back(rule.Regexp);
 			AddPatterns(out, rule.target);

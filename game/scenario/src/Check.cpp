@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Settings.h"
+#include "SettingsInternal.h"
 #include "host/ExitCodes.h"
 
 #include "IniLint.h"

@@ -30,7 +30,7 @@ namespace scenario::detail
 		// The chance text starts with a number by the lenient rule: blanks, a sign, a digit.
 		bool HasLeadingNumber(std::string_view text)
 		{
-			std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+			std::size_t i = text.find_first_not_of(Settings::kBlanks);
 			if (i == std::string_view::npos)
 				return false;
 			if (text[i] == '+' || text[i] == '-')

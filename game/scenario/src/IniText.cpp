@@ -5,7 +5,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "Settings.h"
+#include "SettingsInternal.h"
 
 namespace scenario::detail
 {

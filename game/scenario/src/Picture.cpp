@@ -246,7 +246,7 @@ namespace scenario
 			});
 			if (applied)
 				continue;
-			if (!rule.hasRegexp) {
+			if (rule.Regexp.empty()) {
 				notes.push_back(fmt::format("{}: no Regexp, so it never applies", rule.name));
 				continue;
 			}

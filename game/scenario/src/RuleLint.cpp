@@ -6,8 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "PatternBacktrack.h"
+#include "pattern/Backtracker.h"
 #include "scenario/Skeleton.h"
+#include "Settings.h"
 
 namespace scenario::detail
 {
@@ -34,8 +35,8 @@ namespace scenario::detail
 				for (std::size_t i = 0; i < patterns.size(); ++i)
 					add(section, key, patterns[i], i);
 			};
-			add("Settings", "LocationExclude", Settings::LocationExclude);
-			add("Settings", "PlayerNodeInclude", Settings::PlayerNodeInclude);
+			add("Settings", "LocationExclude", Settings::Options.LocationExclude);
+			add("Settings", "PlayerNodeInclude", Settings::Options.PlayerNodeInclude);
 			for (const auto& rule : Settings::LocationRules) {
 				add(rule.name, "Regexp", rule.Regexp);
 				add(rule.name, "EditorID", rule.target.EditorID);
@@ -63,7 +64,7 @@ namespace scenario::detail
 		{
 			for (const auto& rule : Settings::LocationRules) {
 				const auto regexpLine = Settings::LineOf(lines, rule.name, "Regexp");
-				if (!rule.hasRegexp) {
+				if (rule.Regexp.empty()) {
 					out.push_back(regexpLine ? Warning(regexpLine, rule.name, "Regexp", "Regexp is empty, so this rule never applies")
 					                         : Warning(Settings::LineOf(lines, rule.name), rule.name, "",
 												   fmt::format("[{}] has no Regexp, so this rule never applies", rule.name)));
@@ -107,7 +108,7 @@ namespace scenario::detail
 			std::ptrdiff_t bestContinuedAt = -1;
 			for (std::size_t i = 0; i < rules.size(); ++i) {
 				const double m = std::fabs(static_cast<double>(rules[i].Multiplier));
-				if (!std::isfinite(m) || m == 0.0 || !rules[i].hasRegexp)
+				if (!std::isfinite(m) || m == 0.0 || rules[i].Regexp.empty())
 					continue;  // a multiplier that is not finite is an error of its own
 				best[i] = std::log10(m) + bestContinued;
 				from[i] = bestContinuedAt;

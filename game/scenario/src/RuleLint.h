@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Settings.h"
+#include "SettingsInternal.h"
 #include "scenario/Check.h"
 
 namespace scenario::detail

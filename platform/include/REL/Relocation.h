@@ -95,12 +95,6 @@ namespace REL
 		std::uint64_t _id;
 	};
 
-	// The id of the running game's column.
-	[[nodiscard]] inline ID RelocationID(std::uint64_t se, std::uint64_t ae)
-	{
-		return ID{ RuntimeSelector{ se, ae }.Id(Module::get().version()) };
-	}
-
 	// The address of entry `Id`, looked up once per generation: game calls on hot paths
 	// should not pay for a search of the address data each time.
 	template <std::uint64_t Id>

@@ -50,14 +50,8 @@ namespace RE
 			return &const_cast<BSReadWriteLock&>(RelocateMember<BSReadWriteLock>(this, kLock, layout));
 		}
 
-		// The game's own test: the presence bit, not a walk of the list.
-		[[nodiscard]] bool HasType(ExtraDataType type, Layout layout = RunningLayout()) const
-		{
-			const BSReadLockGuard guard{ lock(layout) };
-			return Present(type, layout);
-		}
-
-		// Either type present, under one taking of the lock.
+		// Either type present, under one taking of the lock: the game's own test, the presence
+		// bits, not a walk of the list.
 		[[nodiscard]] bool HasEitherType(ExtraDataType a, ExtraDataType b, Layout layout = RunningLayout()) const
 		{
 			const BSReadLockGuard guard{ lock(layout) };

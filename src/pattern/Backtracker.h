@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PatternNfa.h"
+#include "Nfa.h"
 
 namespace Settings::pattern
 {

@@ -4,7 +4,7 @@
 // character. The empty moves are followed per transition, when the next byte,
 // or the end of the text, is known; that is what decides ^, $, \b and \B.
 
-#include "PatternAutomaton.h"
+#include "Automaton.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +22,8 @@ namespace Settings::pattern
 			bool nextWord;
 			bool atEnd;
 		};
+
+		void Spend(std::uint64_t& work, std::size_t steps) noexcept { work = work > steps ? work - steps : 0; }
 
 		class Closure
 		{
@@ -211,18 +213,102 @@ namespace Settings::pattern
 			}
 			return { out, representative };
 		}
+
+		// The automaton's states, each the set of pattern states it stands for with its flags
+		// (bit 0 at the start, bit 1 after a word character), found as the rows are filled.
+		// Every step is paid from `work`, not only the closures: a state's scan of its matches,
+		// the sort of its targets and the look-up of a target set by its contents grow with the
+		// pattern's states, and a short pattern of thousands of states made them take seconds.
+		class Subsets
+		{
+		public:
+			using Key = std::pair<std::uint8_t, std::vector<std::uint32_t>>;
+
+			Subsets(const Nfa& nfa, const std::vector<unsigned char>& representative, std::uint64_t& work) :
+				_nfa(nfa), _representative(representative), _stride(static_cast<std::uint32_t>(representative.size())),
+				_work(work), _closure(nfa)
+			{
+			}
+
+			[[nodiscard]] std::size_t count() const noexcept { return _keys.size(); }
+			[[nodiscard]] const std::vector<std::uint32_t>& accepts() const noexcept { return _accepts; }
+
+			// The id of the state of `key`, made when new; none past the state cap. Sets of
+			// neighbouring states share long prefixes, so a look-up compares whole sets at each
+			// of the map's levels.
+			std::optional<std::uint32_t> IdOf(Key key)
+			{
+				Spend(_work, key.second.size() * (1 + std::bit_width(_ids.size())));
+				const auto it = _ids.find(key);
+				if (it != _ids.end())
+					return it->second;
+				if (_keys.size() >= kMaxAutomatonStates)
+					return std::nullopt;
+				const auto id = static_cast<std::uint32_t>(_keys.size());
+				const Context end{ (key.first & 1) != 0, (key.first & 2) != 0, false, true };
+				_accepts.push_back(_closure.Follow(key.second, end, _matches, _work) ? 1 : 0);
+				_ids.emplace(key, id);
+				_keys.push_back(std::move(key));
+				return id;
+			}
+
+			// The transitions of state `q` into its row of `table`; false when the work or the
+			// state cap ran out.
+			bool FillRow(std::uint32_t q, std::vector<std::uint32_t>& table)
+			{
+				const auto flags = _keys[q].first;
+				const auto seeds = _keys[q].second;  // a copy: new states grow `_keys`
+				Spend(_work, seeds.size());
+				std::vector<std::uint32_t> byNextWord[2];
+				bool followed[2] = { false, false };
+				for (std::uint32_t c = 0; c < _stride; ++c) {
+					const unsigned char b = _representative[c];
+					const bool nextWord = _nfa.hasWordBoundary && _nfa.word.Has(b);
+					if (!followed[nextWord]) {
+						const Context context{ (flags & 1) != 0, (flags & 2) != 0, nextWord, false };
+						_closure.Follow(seeds, context, byNextWord[nextWord], _work);
+						followed[nextWord] = true;
+					}
+					Spend(_work, 1 + byNextWord[nextWord].size());
+					if (_work == 0)
+						return false;
+					_targets.clear();
+					for (const auto m : byNextWord[nextWord])
+						if (_nfa.sets[_nfa.states[m].arg].Has(b))
+							_targets.push_back(_nfa.states[m].next);
+					Spend(_work, _targets.size() * std::bit_width(_targets.size()));
+					std::sort(_targets.begin(), _targets.end());
+					_targets.erase(std::unique(_targets.begin(), _targets.end()), _targets.end());
+					if (_targets.empty())
+						continue;  // to the dead state
+					const auto next = IdOf(Key{ static_cast<std::uint8_t>(nextWord ? 2 : 0), _targets });
+					if (!next)
+						return false;
+					table[static_cast<std::size_t>(q) * _stride + c] = (*next * _stride) << 1 | _accepts[*next];
+				}
+				return true;
+			}
+
+		private:
+			const Nfa& _nfa;
+			const std::vector<unsigned char>& _representative;
+			std::uint32_t _stride;
+			std::uint64_t& _work;
+			Closure _closure;
+			std::map<Key, std::uint32_t> _ids;
+			std::vector<Key> _keys = std::vector<Key>(1);  // 0: the dead state
+			std::vector<std::uint32_t> _accepts = std::vector<std::uint32_t>(1, 0);
+			std::vector<std::uint32_t> _matches;
+			std::vector<std::uint32_t> _targets;
+		};
 	}
 
 	std::optional<Automaton> Automaton::Build(const Nfa& nfa, std::uint64_t& work)
 	{
 		if (nfa.hasBackref || nfa.hasLookahead)
 			return std::nullopt;
-		const auto spend = [&work](std::size_t steps) {
-			work = work > steps ? work - steps : 0;
-		};
-
 		// Each set is one pass over the bytes.
-		spend((nfa.sets.size() + 1) * 256);
+		Spend(work, (nfa.sets.size() + 1) * 256);
 		if (work == 0)
 			return std::nullopt;
 		Automaton a;
@@ -230,81 +316,26 @@ namespace Settings::pattern
 		a._classOf = classOf;
 		const auto stride = static_cast<std::uint32_t>(representative.size());
 
-		// Flags: bit 0 at the start, bit 1 after a word character.
-		using Key = std::pair<std::uint8_t, std::vector<std::uint32_t>>;
-		std::map<Key, std::uint32_t> ids;
-		std::vector<Key> keys(1);  // 0: the dead state
-		std::vector<std::uint32_t> accepts(1, 0);
-		Closure closure(nfa);
-		std::vector<std::uint32_t> matches;
-
-		// Every step of the construction is paid from `work`, not only the closures: a state's
-		// scan of its matches, the sort of its targets and the look-up of a target set by its
-		// contents grow with the pattern's states, and a short pattern of thousands of states
-		// made them take seconds. Sets of neighbouring states share long prefixes, so a look-up
-		// compares whole sets at each of the map's levels.
-		const auto idOf = [&](Key key) -> std::optional<std::uint32_t> {
-			spend(key.second.size() * (1 + std::bit_width(ids.size())));
-			const auto it = ids.find(key);
-			if (it != ids.end())
-				return it->second;
-			if (keys.size() >= kMaxAutomatonStates)
-				return std::nullopt;
-			const auto id = static_cast<std::uint32_t>(keys.size());
-			const Context end{ (key.first & 1) != 0, (key.first & 2) != 0, false, true };
-			accepts.push_back(closure.Follow(key.second, end, matches, work) ? 1 : 0);
-			ids.emplace(key, id);
-			keys.push_back(std::move(key));
-			return id;
-		};
-
-		const auto start = idOf(Key{ 1, { nfa.start } });
+		Subsets subsets(nfa, representative, work);
+		const auto start = subsets.IdOf(Subsets::Key{ 1, { nfa.start } });
 		a._table.assign(stride, 0);
-		std::vector<std::uint32_t> targets;
-		for (std::uint32_t q = 1; q < keys.size(); ++q) {
+		for (std::uint32_t q = 1; q < subsets.count(); ++q) {
 			if (work == 0)
 				return std::nullopt;
 			a._table.resize(static_cast<std::size_t>(q + 1) * stride, 0);
-			const auto flags = keys[q].first;
-			const auto seeds = keys[q].second;
-			spend(seeds.size());
-			std::vector<std::uint32_t> byNextWord[2];
-			bool followed[2] = { false, false };
-			for (std::uint32_t c = 0; c < stride; ++c) {
-				const unsigned char b = representative[c];
-				const bool nextWord = nfa.hasWordBoundary && nfa.word.Has(b);
-				if (!followed[nextWord]) {
-					const Context context{ (flags & 1) != 0, (flags & 2) != 0, nextWord, false };
-					closure.Follow(seeds, context, byNextWord[nextWord], work);
-					followed[nextWord] = true;
-				}
-				spend(1 + byNextWord[nextWord].size());
-				if (work == 0)
-					return std::nullopt;
-				targets.clear();
-				for (const auto m : byNextWord[nextWord])
-					if (nfa.sets[nfa.states[m].arg].Has(b))
-						targets.push_back(nfa.states[m].next);
-				spend(targets.size() * std::bit_width(targets.size()));
-				std::sort(targets.begin(), targets.end());
-				targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-				if (targets.empty())
-					continue;  // to the dead state
-				const auto next = idOf(Key{ static_cast<std::uint8_t>(nextWord ? 2 : 0), targets });
-				if (!next)
-					return std::nullopt;
-				a._table[static_cast<std::size_t>(q) * stride + c] = (*next * stride) << 1 | accepts[*next];
-			}
+			if (!subsets.FillRow(q, a._table))
+				return std::nullopt;
 		}
 		if (!start)
 			return std::nullopt;
+		const auto& accepts = subsets.accepts();
 		const std::uint32_t startEntry = (*start * stride) << 1 | accepts[*start];
-		a._states = keys.size();
+		a._states = subsets.count();
 		// The lengths walk every state's row 32 times; without the steps for it, every length
 		// stays possible, which is always safe.
-		const auto lengthSteps = static_cast<std::uint64_t>(keys.size()) * stride * 32;
+		const auto lengthSteps = static_cast<std::uint64_t>(subsets.count()) * stride * 32;
 		if (lengthSteps < work) {
-			spend(lengthSteps);
+			Spend(work, lengthSteps);
 			a._lengths = AcceptedLengths(a._table, stride, accepts, *start);
 		}
 		a._afterPrefix = startEntry;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PatternNfa.h"
+#include "Nfa.h"
 
 namespace Settings::pattern
 {
@@ -74,8 +74,6 @@ namespace Settings::pattern
 
 		// The lengths of the texts it may match (LengthBit); exact for each bit.
 		[[nodiscard]] std::uint32_t Lengths() const noexcept { return _lengths; }
-		// The bytes every matching text begins with (at most kMaxPrefix of them).
-		[[nodiscard]] std::string_view Prefix() const noexcept { return { _prefix.data(), _prefixLength }; }
 
 		[[nodiscard]] std::size_t states() const noexcept { return _states; }
 		[[nodiscard]] std::size_t bytes() const noexcept { return _table.size() * sizeof(std::uint32_t); }

@@ -5,7 +5,7 @@
 // libstdc++ runs a sub-executor: their text starts where they stand, and the
 // captures they leave stay set.
 
-#include "PatternBacktrack.h"
+#include "Backtracker.h"
 
 #include <algorithm>
 #include <array>
@@ -104,122 +104,142 @@ namespace Settings::pattern
 		// One executor: the whole text from `begin` (a look-ahead: any prefix of what follows).
 		bool Level(std::uint32_t start, std::int32_t begin, bool prefix) noexcept
 		{
-			const auto end = static_cast<std::int32_t>(text.size());
 			const std::size_t base = top;
 			Push(Explore, start, begin);
 			while (top > base && !exhausted) {
 				const auto f = frames[--top];
 				const auto kind = f.word >> 28;
 				const auto what = f.word & 0x0FFFFFFF;
-				const auto pos = f.value;
-				switch (kind) {
-				case RestoreRepeat0:
-				case RestoreRepeat1:
-				case RestoreRepeat2:
-					repeatAt[what] = pos;
-					repeatCount[what] = static_cast<std::uint8_t>(kind - RestoreRepeat0);
+				if (Restore(kind, what, f.value))
 					continue;
-				case RestoreFirst: first[what] = pos; continue;
-				case RestoreSecondUnmatched:
-				case RestoreSecondMatched:
-					second[what] = pos;
-					matched[what] = kind == RestoreSecondMatched;
-					continue;
-				case RepeatOnceMore: OnceMore(nfa.states[what], pos); continue;
-				default: break;
-				}
 				if (steps == 0) {
 					exhausted = true;
 					break;
 				}
 				--steps;
-				const State& s = nfa.states[what];
-				switch (s.op) {
-				case Op::Match:
-					if (pos < end && nfa.sets[s.arg].Has(static_cast<unsigned char>(text[static_cast<std::size_t>(pos)])))
-						Push(Explore, s.next, pos + 1);
-					break;
-				case Op::Alternative:
-					Push(Explore, s.next, pos);
-					Push(Explore, s.alt, pos);
-					break;
-				case Op::Repeat:
-					if (!s.negated) {
-						Push(Explore, s.next, pos);
-						OnceMore(s, pos);
-					} else {
-						Push(RepeatOnceMore, what, pos);
-						Push(Explore, s.next, pos);
-					}
-					break;
-				case Op::GroupBegin: {
-					const std::size_t slot = slotOf[s.arg];
-					if (slot != kNoSlot) {
-						Push(RestoreFirst, static_cast<std::uint32_t>(slot), first[slot]);
-						first[slot] = pos;
-					}
-					Push(Explore, s.next, pos);
-					break;
-				}
-				case Op::GroupEnd: {
-					const std::size_t slot = slotOf[s.arg];
-					if (slot != kNoSlot) {
-						Push(RestoreFirst, static_cast<std::uint32_t>(slot), first[slot]);
-						Push(matched[slot] ? RestoreSecondMatched : RestoreSecondUnmatched, static_cast<std::uint32_t>(slot),
-							second[slot]);
-						second[slot] = pos;
-						matched[slot] = true;
-					}
-					Push(Explore, s.next, pos);
-					break;
-				}
-				case Op::LineBegin:
-					if (pos == begin)
-						Push(Explore, s.next, pos);
-					break;
-				case Op::LineEnd:
-					if (pos == end)
-						Push(Explore, s.next, pos);
-					break;
-				case Op::WordBoundary: {
-					const bool left = pos != begin && Word(pos - 1);
-					const bool right = pos != end && Word(pos);
-					if ((left != right) != s.negated)
-						Push(Explore, s.next, pos);
-					break;
-				}
-				case Op::Lookahead: {
-					const bool found = Level(s.alt, pos, true);
-					if (exhausted)
-						break;
-					if (found != s.negated)
-						Push(Explore, s.next, pos);
-					break;
-				}
-				case Op::Backref: {
-					const std::size_t slot = slotOf[s.arg];
-					if (slot == kNoSlot || !matched[slot])
-						break;
-					const auto length = second[slot] - first[slot];
-					if (length > end - pos)
-						break;
-					if (text.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(length)) ==
-						text.substr(static_cast<std::size_t>(first[slot]), static_cast<std::size_t>(length)))
-						Push(Explore, s.next, pos + length);
-					break;
-				}
-				case Op::Accept:
-					if (prefix || pos == end) {
-						Unwind(base);
-						return true;
-					}
-					break;
-				case Op::Dummy: Push(Explore, s.next, pos); break;
+				if (Step(what, f.value, begin, prefix)) {
+					Unwind(base);
+					return true;
 				}
 			}
 			if (exhausted)
 				top = base;
 			return false;
+		}
+
+		// A frame that only undoes what a state changed, or the lazy repetition's second half:
+		// true when `kind` was one.
+		bool Restore(std::uint32_t kind, std::uint32_t what, std::int32_t pos) noexcept
+		{
+			switch (kind) {
+			case RestoreRepeat0:
+			case RestoreRepeat1:
+			case RestoreRepeat2:
+				repeatAt[what] = pos;
+				repeatCount[what] = static_cast<std::uint8_t>(kind - RestoreRepeat0);
+				return true;
+			case RestoreFirst: first[what] = pos; return true;
+			case RestoreSecondUnmatched:
+			case RestoreSecondMatched:
+				second[what] = pos;
+				matched[what] = kind == RestoreSecondMatched;
+				return true;
+			case RepeatOnceMore: OnceMore(nfa.states[what], pos); return true;
+			default: return false;
+			}
+		}
+
+		// State `what` at `pos`: pushes where it leads; true when it accepts the level's text.
+		bool Step(std::uint32_t what, std::int32_t pos, std::int32_t begin, bool prefix) noexcept
+		{
+			const auto end = static_cast<std::int32_t>(text.size());
+			const State& s = nfa.states[what];
+			switch (s.op) {
+			case Op::Match:
+				if (pos < end && nfa.sets[s.arg].Has(static_cast<unsigned char>(text[static_cast<std::size_t>(pos)])))
+					Push(Explore, s.next, pos + 1);
+				break;
+			case Op::Alternative:
+				Push(Explore, s.next, pos);
+				Push(Explore, s.alt, pos);
+				break;
+			case Op::Repeat:
+				if (!s.negated) {
+					Push(Explore, s.next, pos);
+					OnceMore(s, pos);
+				} else {
+					Push(RepeatOnceMore, what, pos);
+					Push(Explore, s.next, pos);
+				}
+				break;
+			case Op::GroupBegin: Open(s, pos); break;
+			case Op::GroupEnd: Close(s, pos); break;
+			case Op::LineBegin:
+				if (pos == begin)
+					Push(Explore, s.next, pos);
+				break;
+			case Op::LineEnd:
+				if (pos == end)
+					Push(Explore, s.next, pos);
+				break;
+			case Op::WordBoundary: {
+				const bool left = pos != begin && Word(pos - 1);
+				const bool right = pos != end && Word(pos);
+				if ((left != right) != s.negated)
+					Push(Explore, s.next, pos);
+				break;
+			}
+			case Op::Lookahead: {
+				const bool found = Level(s.alt, pos, true);
+				if (exhausted)
+					break;
+				if (found != s.negated)
+					Push(Explore, s.next, pos);
+				break;
+			}
+			case Op::Backref: Backreference(s, pos); break;
+			case Op::Accept: return prefix || pos == end;
+			case Op::Dummy: Push(Explore, s.next, pos); break;
+			}
+			return false;
+		}
+
+		// A group's start and end: the capture a back-reference reads, undone on the way back.
+		void Open(const State& s, std::int32_t pos) noexcept
+		{
+			const std::size_t slot = slotOf[s.arg];
+			if (slot != kNoSlot) {
+				Push(RestoreFirst, static_cast<std::uint32_t>(slot), first[slot]);
+				first[slot] = pos;
+			}
+			Push(Explore, s.next, pos);
+		}
+
+		void Close(const State& s, std::int32_t pos) noexcept
+		{
+			const std::size_t slot = slotOf[s.arg];
+			if (slot != kNoSlot) {
+				Push(RestoreFirst, static_cast<std::uint32_t>(slot), first[slot]);
+				Push(matched[slot] ? RestoreSecondMatched : RestoreSecondUnmatched, static_cast<std::uint32_t>(slot),
+					second[slot]);
+				second[slot] = pos;
+				matched[slot] = true;
+			}
+			Push(Explore, s.next, pos);
+		}
+
+		void Backreference(const State& s, std::int32_t pos) noexcept
+		{
+			const auto end = static_cast<std::int32_t>(text.size());
+			const std::size_t slot = slotOf[s.arg];
+			if (slot == kNoSlot || !matched[slot])
+				return;
+			const auto length = second[slot] - first[slot];
+			if (length > end - pos)
+				return;
+			if (text.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(length)) ==
+				text.substr(static_cast<std::size_t>(first[slot]), static_cast<std::size_t>(length)))
+				Push(Explore, s.next, pos + length);
 		}
 	};
 

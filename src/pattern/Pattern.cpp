@@ -4,18 +4,19 @@
 // Kept apart from Utils.cpp so that a build can link another matcher in its place (the
 // benchmarks' std::regex baseline does).
 
-#include "Utils.h"
+#include "Pattern.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <regex>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "PatternAutomaton.h"
-#include "PatternBacktrack.h"
-#include "PatternNfa.h"
+#include "Automaton.h"
+#include "Backtracker.h"
+#include "Nfa.h"
 #include "SKSE/Log.h"
 
 namespace Settings
