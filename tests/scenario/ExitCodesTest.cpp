@@ -3,6 +3,8 @@
 // --version, an unknown command, the plain game without a Documents folder named.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "SimCommands.h"
@@ -173,6 +175,27 @@ namespace
 		EXPECT_NE(result.out.find("[host] Documents in " + documents.string()), std::string::npos) << result.Describe();
 		EXPECT_TRUE(std::filesystem::exists(documents / "My Games" / "Skyrim Special Edition" / "SKSE" / "Tarsivel.log"));
 		EXPECT_TRUE(std::filesystem::is_empty(home / "Documents"));
+	}
+#else
+	// Without --documents the plain game makes its own Documents folder in its game folder: the
+	// user's own, which the shell names, holds the real game's log, and a run must not write over it.
+	TEST(CommandLine, ThePlainGameLeavesTheUsersDocumentsAlone)
+	{
+		const char* profile = std::getenv("USERPROFILE");
+		ASSERT_TRUE(profile && *profile);
+		const auto usersLog = std::filesystem::path{ profile } / "Documents" / "My Games" / "Skyrim Special Edition" /
+		                      "SKSE" / "Tarsivel.log";
+		const auto read = [&] { return std::filesystem::exists(usersLog) ? support::ReadFile(usersLog) : std::string{}; };
+		const auto before = read();
+		support::Sandbox sandbox;
+		sandbox.withDocuments = false;
+		sandbox.namesDocuments = false;
+		const auto result = support::RunSim(sandbox, {});
+		EXPECT_EQ(result.exitCode, 0) << result.Describe();
+		EXPECT_TRUE(std::filesystem::exists(
+			sandbox.GameDir() / "Documents" / "My Games" / "Skyrim Special Edition" / "SKSE" / "Tarsivel.log"))
+			<< result.Describe();
+		EXPECT_EQ(read(), before) << usersLog.string();
 	}
 #endif
 }

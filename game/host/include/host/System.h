@@ -45,8 +45,9 @@ namespace host
 	[[nodiscard]] const char* PluginFileName() noexcept;
 	[[nodiscard]] const char* DocumentsHelp() noexcept;
 
-	// Whether the system names a Documents folder for the user (XDG_DOCUMENTS_DIR on Linux; on
-	// Windows the registry always does).
+	// Whether the run may use the Documents folder the system names for the user:
+	// XDG_DOCUMENTS_DIR on Linux when it is set; never on Windows, where the shell's folder is
+	// the user's own and holds the real game's log.
 	[[nodiscard]] bool DocumentsFolderNamed();
 
 	// Ends this process at once with `code`, as the game's own termination does.

@@ -86,7 +86,7 @@ namespace host
 	const char* DocumentsHelp() noexcept
 	{
 		return "the Documents folder the game gives the plug-in, where its log goes\n"
-		       "                      (default: yours; your own settings are never changed)";
+		       "                      (default: one in the game folder; yours is never written)";
 	}
 
 	namespace
@@ -127,7 +127,9 @@ namespace host
 
 	bool DocumentsFolderNamed()
 	{
-		return true;  // the user's shell folders always name one
+		// The shell always names one, but it is the user's: the real game's log is there, and a
+		// simulated run must not write over it. Without --documents the game folder has its own.
+		return false;
 	}
 
 	void ExitNow(int code)
