@@ -22,6 +22,8 @@ export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 status=0
-"$build/bin/tarsivel-bench" "$@" || status=$?
+# With address randomisation off, inherited by the Wine it starts (cmake/mingw-w64-x86_64.cmake
+# says why Wine needs it).
+setarch x86_64 -R "$build/bin/tarsivel-bench" "$@" || status=$?
 WINEPREFIX="$windows/wineprefix" wineserver -k >/dev/null 2>&1 </dev/null || true
 exit "$status"
