@@ -48,13 +48,27 @@ namespace
 			args.insert(args.end(), build.begin(), build.end());
 			const auto result = Sim(sandbox, args);
 			EXPECT_EQ(result.exitCode, 3) << result.Describe();
-			EXPECT_TRUE(Contains(result.err, "its load answered false")) << result.Describe();
+			EXPECT_TRUE(Contains(result.err, "its load answered false (its log: ")) << result.Describe();
+			EXPECT_TRUE(Contains(result.err, "Its log says:\n  [critical] Opcode at injection site not matched.")) << result.Describe();
 			EXPECT_TRUE(result.out.empty()) << result.Describe();
 			ASSERT_TRUE(result.log) << result.Describe();
 			EXPECT_TRUE(Contains(*result.log, "[critical] Opcode at injection site not matched. Aborting...")) << *result.log;
 			EXPECT_TRUE(Contains(*result.log, "does not hold the expected bytes on runtime " + runtime)) << *result.log;
 			EXPECT_FALSE(Contains(*result.log, "Tarsivel loaded.")) << *result.log;
 		}
+	}
+
+	// The refused load's reason is on standard error: without --game-dir the run's folder, and the
+	// log in it, is removed when the command ends, so a log's path would name nothing.
+	TEST(SiteLayouts, ARefusalInATemporaryFolderShowsItsLogsReason)
+	{
+		const auto result = Sim({ "run", "--runtime", "1.7.99.0", "--site-layout", "ambiguous" });
+		EXPECT_EQ(result.exitCode, 3) << result.Describe();
+		EXPECT_TRUE(Contains(result.err, "Its log says:\n  [critical] Opcode at injection site not matched. Aborting...\n"))
+			<< result.Describe();
+		EXPECT_TRUE(Contains(result.err, "[critical] The damage site (id 44014 + 1581) does not hold the expected bytes"))
+			<< result.Describe();
+		EXPECT_FALSE(Contains(result.err, "Tarsivel.log")) << result.Describe();
 	}
 
 	// Another plug-in hooked a call site first: ours chains behind it, and the game plays as ever.

@@ -83,10 +83,37 @@ namespace scenario::detail
 				return true;
 			}
 
+			// Removed when the run ends: nothing the run wrote there can be read afterwards.
+			[[nodiscard]] bool Temporary() const noexcept { return !_made.empty(); }
+
 		private:
 			fs::path _returnTo;
 			fs::path _made;
 		};
+
+		// The log's own account of a refused load, its warnings and worse, shown here: a temporary
+		// game folder, and the log in it, is gone once the command ends.
+		void ReportRefusal(const fs::path& log, bool temporary, std::ostream& err)
+		{
+			err << "tarsivel-sim: the plug-in refused to run: its load answered false";
+			if (!temporary)
+				err << " (its log: " << log.string() << ")";
+			err << '\n';
+			const auto text = ReadText(log);
+			if (!text)
+				return;
+			constexpr std::size_t kMostLines = 20;
+			std::size_t shown = 0;
+			std::istringstream lines{ *text };
+			for (std::string line; shown < kMostLines && std::getline(lines, line);) {
+				for (const std::string_view level : { "[critical] ", "[error] ", "[warning] " }) {
+					if (const auto at = line.find(level); at != std::string::npos) {
+						err << (shown++ == 0 ? "Its log says:\n" : "") << "  " << std::string_view{ line }.substr(at) << '\n';
+						break;
+					}
+				}
+			}
+		}
 	}
 
 	int PlayInGame(const Scenario& scenario, const Session& session, const fs::path& program, std::ostream& err,
@@ -147,8 +174,7 @@ namespace scenario::detail
 					err << "tarsivel-sim: the plug-in refused to run: its log folder " << logFolder.string()
 						<< " is not writable, so it could not create Tarsivel.log there\n";
 				else
-					err << "tarsivel-sim: the plug-in refused to run: its load answered false (its log says why: "
-						<< (logFolder / "Tarsivel.log").string() << ")\n";
+					ReportRefusal(logFolder / "Tarsivel.log", folder.Temporary(), err);
 				return host::kExitSetup;
 			}
 			// The plug-in's percent rolls draw from the C library's generator, which it
