@@ -106,6 +106,8 @@ namespace scenario::detail
 			std::size_t shown = 0;
 			std::istringstream lines{ *text };
 			for (std::string line; shown < kMostLines && std::getline(lines, line);) {
+				if (line.ends_with('\r'))  // the Windows log's line ends
+					line.pop_back();
 				for (const std::string_view level : { "[critical] ", "[error] ", "[warning] " }) {
 					if (const auto at = line.find(level); at != std::string::npos) {
 						err << (shown++ == 0 ? "Its log says:\n" : "") << "  " << std::string_view{ line }.substr(at) << '\n';
