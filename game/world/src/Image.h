@@ -81,6 +81,9 @@ namespace sim
 		}
 
 	private:
+		// Code pages writable (and still executable), or read and execute again.
+		static void ProtectCode(std::uintptr_t address, std::size_t size, bool writable);
+
 		std::uintptr_t _origin{ 0 };
 		std::uintptr_t _moduleBase{ 0 };
 		std::size_t _moduleSize{ 0 };

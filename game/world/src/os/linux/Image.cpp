@@ -102,18 +102,8 @@ namespace sim
 		throw std::runtime_error("sim: no free page within 2 GB of the image");
 	}
 
-	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
+	void Image::ProtectCode(std::uintptr_t address, std::size_t size, bool writable)
 	{
-		if (address < at(ImageLayout::kCode) || address + bytes.size() > at(ImageLayout::kSize))
-			throw std::out_of_range("sim: write outside the image's code and data");
-		const auto page = ImageLayout::kPage;
-		const auto first = address & ~(page - 1);
-		const auto last = (address + bytes.size() + page - 1) & ~(page - 1);
-		const bool code = address < at(ImageLayout::kData);
-		if (code)
-			Protect(first, last - first, PROT_READ | PROT_WRITE | PROT_EXEC);
-		std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
-		if (code)
-			Protect(first, last - first, PROT_READ | PROT_EXEC);
+		Protect(address, size, writable ? PROT_READ | PROT_WRITE | PROT_EXEC : PROT_READ | PROT_EXEC);
 	}
 }

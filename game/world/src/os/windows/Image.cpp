@@ -155,18 +155,8 @@ namespace sim
 		throw std::runtime_error("sim: no free page within 2 GB of the game's image");
 	}
 
-	void Image::Write(std::uintptr_t address, std::span<const std::uint8_t> bytes)
+	void Image::ProtectCode(std::uintptr_t address, std::size_t size, bool writable)
 	{
-		if (address < at(ImageLayout::kCode) || address + bytes.size() > at(ImageLayout::kSize))
-			throw std::out_of_range("sim: write outside the image's code and data");
-		const auto page = ImageLayout::kPage;
-		const auto first = address & ~(page - 1);
-		const auto last = (address + bytes.size() + page - 1) & ~(page - 1);
-		const bool code = address < at(ImageLayout::kData);
-		if (code)
-			Protect(first, last - first, PAGE_EXECUTE_READWRITE);
-		std::memcpy(reinterpret_cast<void*>(address), bytes.data(), bytes.size());
-		if (code)
-			Protect(first, last - first, PAGE_EXECUTE_READ);
+		Protect(address, size, writable ? PAGE_EXECUTE_READWRITE : PAGE_EXECUTE_READ);
 	}
 }
