@@ -197,6 +197,28 @@ namespace
 			<< played.Describe();
 	}
 
+	// The executable, or a folder inside the game's, given instead of the game folder: the
+	// doctor names the folder to give.
+	TEST(Doctor, NamesTheGameFolderWhenGivenTheExecutableOrAFolderInside)
+	{
+		Folder folder;
+		const auto made = folder.MakeGame(folder.game, "1.6.1170.0", {});
+		ASSERT_EQ(made.exitCode, 0) << made.Describe();
+		const auto game = fs::absolute(folder.game).string();
+		const std::pair<fs::path, std::string> cases[] = {
+			{ folder.game / "SkyrimSE.exe", "it is not a folder; give the folder that holds it: " + game },
+			{ folder.game / "Data", "it holds no SkyrimSE.exe; the game folder is " + game },
+			{ folder.game / "Data" / "SKSE" / "Plugins", "it holds no SkyrimSE.exe; the game folder is " + game },
+			{ folder.scratch, "it holds no SkyrimSE.exe\n" },
+		};
+		fs::create_directories(folder.scratch);
+		for (const auto& [given, said] : cases) {
+			const auto result = folder.Sim({ "doctor", given.string() });
+			EXPECT_EQ(result.exitCode, 4) << result.Describe();
+			EXPECT_TRUE(Contains(result.err, said)) << result.Describe();
+		}
+	}
+
 	INSTANTIATE_TEST_SUITE_P(Rows, DoctorFolders, ::testing::ValuesIn(Rows()), [](const ::testing::TestParamInfo<Row>& row) {
 		std::string name = row.param.name;
 		for (auto& c : name)

@@ -98,18 +98,39 @@ namespace doctor
 			return fmt::format("{} {}{}", count, word, count == 1 ? "" : "s");
 		}
 
+		// A player may give the game's executable, or a folder inside the game's (Data, or
+		// Data/SKSE/Plugins where the plug-in lies): the folder to give instead, or nothing.
+		std::string GameFolderHint(const fs::path& given)
+		{
+			std::error_code error;
+			auto path = fs::absolute(given, error);
+			if (error)
+				return {};
+			if (fs::is_regular_file(path, error))
+				return path.filename() == "SkyrimSE.exe" ?
+					fmt::format("; give the folder that holds it: {}", path.parent_path().string()) : std::string{};
+			for (int up = 0; up < 3 && path.has_relative_path(); ++up) {
+				path = path.parent_path();
+				if (fs::is_regular_file(path / "SkyrimSE.exe", error))
+					return fmt::format("; the game folder is {}", path.string());
+			}
+			return {};
+		}
+
 		bool CheckGame(Folder& folder, Diagnosis& diagnosis)
 		{
 			std::error_code error;
 			const auto exe = folder.root / "SkyrimSE.exe";
 			if (!fs::is_directory(folder.root, error)) {
 				diagnosis.Fail("game", fmt::format("{} is not a folder", folder.root.string()), {});
-				diagnosis.unreadable = fmt::format("{} is not a game folder: it is not a folder", folder.root.string());
+				diagnosis.unreadable = fmt::format("{} is not a game folder: it is not a folder{}", folder.root.string(),
+					GameFolderHint(folder.root));
 				return false;
 			}
 			if (!fs::is_regular_file(exe, error)) {
 				diagnosis.Fail("game", "no SkyrimSE.exe", {});
-				diagnosis.unreadable = fmt::format("{} is not a game folder: it holds no SkyrimSE.exe", folder.root.string());
+				diagnosis.unreadable = fmt::format("{} is not a game folder: it holds no SkyrimSE.exe{}", folder.root.string(),
+					GameFolderHint(folder.root));
 				return false;
 			}
 			const auto unreadable = [&](const std::string& why) {
