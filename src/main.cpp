@@ -18,6 +18,7 @@
 #include "FormEditorIDMap.h"
 #include "Hooks.h"
 #include "PerkConditions.h"
+#include "RE/Offsets.h"
 #include "RuleIndex.h"
 #include "Settings.h"
 #include "Tarsivel.h"
@@ -151,6 +152,7 @@ SKSE_PLUGIN_EXPORT bool SKSEPlugin_Load(const SKSE::LoadInterface* skse) noexcep
 			return false;
 		}
 		Settings::Load();
+		RE::Offset::ResolveAll(version);
 		Tarsivel::PrepareFloatingText(version);
 		// Before any hook exists; only read afterwards.
 		Tarsivel::PerformanceFrequency = SKSE::WinAPI::QueryPerformanceFrequency();

@@ -110,6 +110,10 @@ namespace
 		rows.push_back({ "an id missing from the address library", "1.7.99.0", { "--address-data", Scratch("lib.bin") },
 			[](Folder& f) { DenseLibraryWithSlot(f, 44014, 0); }, {}, "address ids",
 			"lacks an id that Tarsivel needs (44014 (the damage site's function))", 5, true });
+		// An id the plug-in first needs in play, not at load: the load must refuse it all the same.
+		rows.push_back({ "an id needed only in play missing", "1.7.99.0", { "--address-data", Scratch("lib.bin") },
+			[](Folder& f) { DenseLibraryWithSlot(f, 40488, 0); }, {}, "address ids",
+			"lacks an id that Tarsivel needs (40488 (the player's skill experience))", 5, true });
 		rows.push_back({ "an offset past the image", "1.7.99.0", { "--address-data", Scratch("lib.bin") },
 			[](Folder& f) { DenseLibraryWithSlot(f, 406126, 0x7FFFFFF0); }, {}, "address ids",
 			"places an id outside SkyrimSE.exe (406126 (the world-to-camera matrix) at 2147483632)", 5, true });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include <cstdio>
@@ -237,7 +238,8 @@ namespace
 	};
 
 	// The game's own address library of `runtime`, with the offset of `id` moved to `offset`.
-	std::string GameLibraryWith(const REL::GameVersion& runtime, std::uint64_t id, std::uint64_t offset)
+	// The game's own address library with `id` at `offset`, or without `id` when there is none.
+	std::string GameLibraryWith(const REL::GameVersion& runtime, std::uint64_t id, std::optional<std::uint64_t> offset)
 	{
 		support::Sandbox sandbox;
 		const auto dir = sandbox.root.path() / "game";
@@ -250,7 +252,8 @@ namespace
 			throw std::runtime_error("the game's library does not read: " + parsed.reason);
 		std::vector<sim::AddressEntry> entries;
 		for (const auto& entry : parsed.library->Entries())
-			entries.push_back({ entry.id, entry.id == id ? offset : entry.offset });
+			if (entry.id != id || offset)
+				entries.push_back({ entry.id, entry.id == id ? *offset : entry.offset });
 		return sim::AddressBytes({ sim::FileVersion(runtime) }, entries);
 	}
 
@@ -268,6 +271,12 @@ namespace
 			// a signal.
 			{ "an offset past the image", "1.6.1170.0", {}, GameLibraryWith({ 1, 6, 1170, 0 }, 44014, 0x4000'0000),
 				"The address library's offset for id 44014 (0x40000000) lies outside the game module" },
+			// Ids the plug-in first needs in play (the skill experience, the HUD notification): the
+			// load ends all the same, before any arrow could need them.
+			{ "an id needed only in play past the image", "1.6.1170.0", {}, GameLibraryWith({ 1, 6, 1170, 0 }, 40488, 0x4000'0000),
+				"The address library's offset for id 40488 (0x40000000) lies outside the game module" },
+			{ "an id needed only in play missing", "1.5.97.0", {}, GameLibraryWith({ 1, 5, 97, 0 }, 52050, std::nullopt),
+				"Failed to find the id within the address library: 52050" },
 			{ "another version", "1.7.99.0", {}, sim::DenseAddressBytes({ { 1, 7, 104, 0 } }, unused),
 				"Address library version mismatch: Data/SKSE/Plugins/versionlib-1-7-99-0.bin" },
 			{ "not an address library", "1.6.1170.0", {}, std::string(16, 'x'), "Unsupported address library format: " },

@@ -88,4 +88,14 @@ namespace RE::Offset
 		{ kConsoleLogVPrint, "the console's print" },
 		{ kWorldPtToScreenPt3, "the world-to-screen projection" },
 	};
+
+	// Looks every entry up for the running runtime once: an address library that lacks one, or
+	// places one outside the game's image, ends the game at load through the fatal report, and
+	// not at the first arrow that needs it.
+	inline void ResolveAll(const REL::GameVersion& version)
+	{
+		const auto& database = REL::IDDatabase::get();
+		for (const auto& named : kAll)
+			static_cast<void>(database.offset(named.selector.Id(version)));
+	}
 }
