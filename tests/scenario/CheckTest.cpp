@@ -239,6 +239,34 @@ namespace
 			<< result.out;
 	}
 
+	// The summary names the rules in their order up to 40; a longer file's line names the first
+	// 40 and counts the rest, which --json lists.
+	TEST(CheckWarnings, TheSummaryNamesAtMostFortyRules)
+	{
+		support::TempDir dir;
+		const auto ini = dir.path() / "many.ini";
+		for (const int count : { 40, 41, 1000 }) {
+			SCOPED_TRACE(count);
+			std::string text = "[Version]\nMajor = 2\n";
+			for (int i = 1; i <= count; ++i)
+				text += "[Location" + std::to_string(i) + "]\nRegexp = NPC Head \\[Head\\]\n";
+			support::WriteFile(ini, text);
+			const auto result = Sim({ "check", ini.string() });
+			EXPECT_EQ(result.exitCode, 0) << result.Describe();
+			const auto summary = result.out.substr(result.out.rfind(ini.string() + ": "));
+			EXPECT_NE(summary.find(std::to_string(count) + " location rules, tried in this order: Location1, Location2, "),
+				std::string::npos)
+				<< summary;
+			EXPECT_NE(summary.find(", Location40"), std::string::npos) << summary;
+			EXPECT_EQ(summary.find("Location41"), std::string::npos) << summary;
+			const auto more = count > 40 ? " and " + std::to_string(count - 40) + " more (--json lists them all)\n" : "\n";
+			EXPECT_TRUE(summary.ends_with("Location40" + more)) << summary;
+			if (count == 1000) {
+				EXPECT_EQ(CheckJson(text, {}, nullptr)["rules"].size(), 1000u);
+			}
+		}
+	}
+
 	// What the mod author starts from must not warn: the shipped INI and the examples' own.
 	TEST(CheckWarnings, TheShippedIniAndTheExamplesGiveNone)
 	{

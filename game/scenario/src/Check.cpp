@@ -86,11 +86,17 @@ namespace scenario
 			return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s");
 		}
 
+		// The order in full for a file a reader can follow; past that its start, and the count
+		// of the rest, which --json lists.
 		std::string RuleOrder(const IniCheck& check)
 		{
+			constexpr std::size_t kMostNamed = 40;
+			const auto named = std::min(check.rules.size(), kMostNamed);
 			std::string rules;
-			for (const auto& rule : check.rules)
-				rules += (rules.empty() ? "" : ", ") + rule;
+			for (std::size_t i = 0; i < named; ++i)
+				rules.append(i == 0 ? "" : ", ").append(check.rules[i]);
+			if (named < check.rules.size())
+				rules += fmt::format(" and {} more (--json lists them all)", check.rules.size() - named);
 			return fmt::format("{}{}{}", Plural(check.rules.size(), "location rule"),
 				check.rules.empty() ? "" : ", tried in this order: ", rules);
 		}
